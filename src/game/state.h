@@ -1,0 +1,19 @@
+// The whole game state: the board and four integers, alive for the whole run.
+#pragma once
+
+#include <cstdint>
+
+// board[column][row]: -1 no hole, 0 empty hole, 1 marble. Column-major with
+// 16-bit cells, because a saved game file is this image.
+extern std::int16_t board[7][7];
+extern std::int16_t x, y;          // screen position of the cursor hole
+extern std::int16_t marble;        // marbles on the board, as last counted
+extern std::int16_t marble_color;  // 2..15
+
+// Puts the globals back to their starting values (a fresh run).
+void reset_game_state();
+
+int GetXY(int X, int Y);
+int GetBoard(int X, int Y);
+void SetBoard(int X, int Y, int element);
+int check();

@@ -1,0 +1,47 @@
+// The small interface between the PC emulation and whatever shows the screen:
+// an SDL2 window for players, a headless device with a virtual clock for tests.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/frame.h"
+
+namespace platform {
+
+constexpr std::int64_t kForever = std::numeric_limits<std::int64_t>::max();
+
+class Device {
+public:
+    virtual ~Device() = default;
+
+    // Milliseconds since the device was opened.
+    virtual std::int64_t now_ms() = 0;
+
+    // Offers the current frame. A device may skip frames that come too fast,
+    // unless `before_key_wait` says the program is about to wait for a key.
+    virtual void present(const Frame& frame, bool before_key_wait) = 0;
+
+    // Returns the next key (scan code high, character low) as soon as one
+    // arrives, or nothing once now_ms() has reached `deadline_ms`.
+    virtual std::optional<std::uint16_t> next_key(std::int64_t deadline_ms) = 0;
+
+    // Starts a square-wave tone of `hz`, or stops it when `hz` is 0.
+    virtual void tone(int hz) = 0;
+};
+
+// Thrown by a device to end the run from wherever the program is waiting:
+// the window was closed, a signal came, or a test script ran out.
+struct RunEnded {
+    int status;
+    std::string reason;
+};
+
+// Opens the device when graphics start; on failure returns null and says why.
+using DeviceOpener = std::function<std::shared_ptr<Device>(std::string& why)>;
+
+}  // namespace platform

@@ -1,0 +1,21 @@
+// The 640 x 480 screen of palette indices that every drawing operation writes.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace platform {
+
+constexpr int kScreenWidth = 640;
+constexpr int kScreenHeight = 480;
+
+using Frame = std::array<std::uint8_t, kScreenWidth * kScreenHeight>;
+
+// The screen the graphics and console operations draw on.
+Frame& screen();
+
+// Bumped by every write to the screen, so a device can skip unchanged frames.
+std::uint64_t screen_generation();
+void mark_screen_changed();
+
+}  // namespace platform

@@ -1,0 +1,17 @@
+// The EGA/VGA default palette and the conversion of a frame to 32-bit pixels.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "platform/frame.h"
+
+namespace platform {
+
+// 0x00RRGGBB for each of the 16 colour indices.
+extern const std::array<std::uint32_t, 16> kPalette;
+
+// Writes kScreenWidth * kScreenHeight pixels in 0x00RRGGBB form (XRGB8888).
+void convert_frame(const Frame& frame, std::uint32_t* out);
+
+}  // namespace platform

@@ -1,0 +1,16 @@
+// Runs the program on a device, from graphics start to its last key.
+#pragma once
+
+#include "platform/device.h"
+
+namespace platform {
+
+// Resets the machine, runs `program` (opening graphics through `opener`) and
+// returns the exit status: 0 for a normal end, the status given to pc::exit,
+// or the status of a RunEnded thrown by the device.
+int run(const DeviceOpener& opener, void (*program)());
+
+// The device opened by initgraph, or null before graphics start.
+Device* current_device();
+
+}  // namespace platform
