@@ -28,7 +28,11 @@ public:
 
     // Returns the next key (scan code high, character low) as soon as one
     // arrives, or nothing once now_ms() has reached `deadline_ms`.
-    virtual std::optional<std::uint16_t> next_key(std::int64_t deadline_ms) = 0;
+    // `looking_for_key` is true when the program waits for the key itself
+    // (getch, kbhit, the console read) and false when it only lets time pass
+    // (delay); a window presents any frame it held back before such a wait.
+    virtual std::optional<std::uint16_t> next_key(std::int64_t deadline_ms,
+                                                  bool looking_for_key) = 0;
 
     // Starts a square-wave tone of `hz`, or stops it when `hz` is 0.
     virtual void tone(int hz) = 0;

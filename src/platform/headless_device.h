@@ -1,5 +1,5 @@
 // A device without a window for tests and the replay tool: a virtual
-// millisecond clock, a script of timed keys and a log of every tone.
+// millisecond clock, a script of keys and a log of every tone.
 #pragma once
 
 #include <cstdint>
@@ -11,9 +11,13 @@
 
 namespace platform {
 
+// A scripted key without a time is pressed when the program next looks for
+// a key (getch, kbhit, the console read), one key per look.
+constexpr std::int64_t kWhenAsked = -1;
+
 struct ScriptedKey {
-    std::int64_t at_ms;  // virtual time at which the key is pressed
-    std::uint16_t key;   // BIOS value: scan code high, character low
+    std::uint16_t key;                // BIOS value: scan code high, character low
+    std::int64_t at_ms = kWhenAsked;  // or the virtual time of the press
 };
 
 struct ToneRecord {
@@ -22,39 +26,45 @@ struct ToneRecord {
     std::int64_t length_ms;  // -1 while the tone is still sounding
 };
 
+// The status a headless run ends with when the program waits for a key that
+// the script no longer has.
+constexpr int kScriptRanOut = 2;
+
 class HeadlessDevice : public Device {
 public:
     explicit HeadlessDevice(std::vector<ScriptedKey> script = {});
 
-    std::int64_t now_ms() override;
+    std::int64_t now_ms() override { return now_; }
     void present(const Frame& frame, bool before_key_wait) override;
-    std::optional<std::uint16_t> next_key(std::int64_t deadline_ms) override;
+    std::optional<std::uint16_t> next_key(std::int64_t deadline_ms, bool looking_for_key) override;
     void tone(int hz) override;
 
-    // Appends a key pressed `after_ms` after the previous scripted key (or
-    // after the current time, if later).
-    void press(std::uint16_t key, std::int64_t after_ms = 0);
+    void press(std::uint16_t key, std::int64_t at_ms = kWhenAsked);
 
     const std::vector<ToneRecord>& tones() const { return tones_; }
-    const Frame& last_frame() const { return last_frame_; }
-    int key_waits() const { return key_waits_; }
+    int presents() const { return presents_; }
+    bool script_done() const { return script_.empty(); }
 
-    // Called at every present before a wait for a key and, when set, may
-    // inspect or save the screen. Also called with the time of each wait.
+    // Called with the screen just before each key without a time is pressed,
+    // and once more when the run ends because the script ran out.
     std::function<void(const Frame&, std::int64_t now_ms)> on_key_wait;
+
+    // How long the program may look for a key after the script ran out
+    // before the run is ended, in virtual milliseconds.
+    static constexpr std::int64_t kIdleLimitMs = 2000;
 
 private:
     std::int64_t now_ = 0;
+    std::int64_t idle_since_ = -1;
     std::deque<ScriptedKey> script_;
     std::vector<ToneRecord> tones_;
-    Frame last_frame_{};
-    int key_waits_ = 0;
+    int presents_ = 0;
 };
 
 // Writes the frame as an 8-bit RGB PNG in the EGA/VGA palette; false on failure.
 bool write_png(const Frame& frame, const char* path);
-// Reads a PNG written by write_png back into palette indices; false on failure
-// or when a pixel is not a palette colour.
+// Reads a 640 x 480 PNG back into palette indices; false on failure or when
+// a pixel is not one of the 16 palette colours.
 bool read_png(const char* path, Frame& frame);
 
 }  // namespace platform

@@ -1,0 +1,229 @@
+// The text console: standard output before graphics start, 8 x 16 character
+// cells drawn over the graphics screen while it is open, and the 80 x 25 text
+// screen after closegraph (mirrored to standard output).
+#include <array>
+#include <cctype>
+#include <cstdarg>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/bgi.h"
+#include "platform/frame.h"
+#include "platform/machine.h"
+#include "platform/pc.h"
+#include "platform/raster.h"
+#include "platform/text.h"
+
+namespace {
+
+constexpr int kCellWidth = 8, kCellHeight = 16;
+constexpr int kColumns = 80;
+constexpr int kGraphicsRows = platform::kScreenHeight / kCellHeight;  // 30
+constexpr int kTextRows = 25;
+// The 640 x 400 text screen sits in the middle of the 640 x 480 picture.
+constexpr int kTextTop = (platform::kScreenHeight - kTextRows * kCellHeight) / 2;
+constexpr int kGraphicsTextColor = bgi::WHITE;
+constexpr int kTextModeColor = bgi::LIGHTGRAY;
+// Longest line the console read keeps; further typing is ignored.
+constexpr std::size_t kMaxLine = 511;
+
+enum class Mode { standard_output, graphics, text };
+
+struct Console {
+    Mode mode = Mode::standard_output;
+    int col = 1, row = 1;  // counted from 1, like gotoxy
+    std::array<std::array<unsigned char, kColumns>, kTextRows> text{};
+    std::string pending;  // what the last line read left after its word
+    std::size_t pending_pos = 0;
+};
+
+Console console;
+
+int rows() { return console.mode == Mode::text ? kTextRows : kGraphicsRows; }
+
+void render_text_screen() {
+    platform::screen().fill(bgi::BLACK);
+    for (int r = 0; r < kTextRows; ++r) {
+        for (int c = 0; c < kColumns; ++c) {
+            platform::draw_console_char(c * kCellWidth, kTextTop + r * kCellHeight,
+                                        console.text[r][c], kTextModeColor);
+        }
+    }
+    platform::mark_screen_changed();
+}
+
+void new_line() {
+    console.col = 1;
+    if (console.row < rows()) {
+        ++console.row;
+    } else if (console.mode == Mode::text) {
+        for (int r = 1; r < kTextRows; ++r) console.text[r - 1] = console.text[r];
+        console.text[kTextRows - 1].fill(' ');
+    }
+}
+
+// Writes one character at the cursor. Glyphs over the graphics screen draw
+// their set pixels only, so the picture beneath shows through.
+void put_char(unsigned char ch) {
+    switch (ch) {
+    case '\n': new_line(); return;
+    case '\r': console.col = 1; return;
+    case '\t':
+        do put_char(' '); while ((console.col - 1) % 8 != 0);
+        return;
+    default: break;
+    }
+    if (console.mode == Mode::text) {
+        console.text[console.row - 1][console.col - 1] = ch;
+    } else {
+        platform::draw_console_char((console.col - 1) * kCellWidth, (console.row - 1) * kCellHeight, ch,
+                                    kGraphicsTextColor);
+    }
+    if (++console.col > kColumns) new_line();
+}
+
+// The pixels under one echoed character, so that Backspace can restore them.
+struct SavedCell {
+    int col, row;
+    std::array<std::uint8_t, kCellWidth * kCellHeight> pixels;
+};
+
+SavedCell save_cell() {
+    SavedCell cell{console.col, console.row, {}};
+    const platform::Frame& frame = platform::screen();
+    for (int y = 0; y < kCellHeight; ++y) {
+        for (int x = 0; x < kCellWidth; ++x) {
+            cell.pixels[y * kCellWidth + x] =
+                frame[((cell.row - 1) * kCellHeight + y) * platform::kScreenWidth + (cell.col - 1) * kCellWidth + x];
+        }
+    }
+    return cell;
+}
+
+void restore_cell(const SavedCell& cell) {
+    for (int y = 0; y < kCellHeight; ++y) {
+        for (int x = 0; x < kCellWidth; ++x) {
+            platform::put_pixel((cell.col - 1) * kCellWidth + x, (cell.row - 1) * kCellHeight + y,
+                                cell.pixels[y * kCellWidth + x], bgi::COPY_PUT);
+        }
+    }
+    console.col = cell.col;
+    console.row = cell.row;
+}
+
+void echo(unsigned char ch) {
+    if (console.mode == Mode::text) {
+        put_char(ch);
+        render_text_screen();
+    } else {
+        put_char(ch);
+    }
+}
+
+// Reads one line with echo and Backspace; false when Esc cancels it.
+bool read_line(std::string& line) {
+    line.clear();
+    std::vector<SavedCell> under;
+    for (;;) {
+        const int key = pc::bioskey(0);
+        const unsigned char ch = key & 0xFF;
+        if (ch == '\r') {
+            new_line();
+            return true;
+        }
+        if (ch == 27) return false;
+        if (ch == '\b') {
+            if (line.empty()) continue;
+            line.pop_back();
+            if (console.mode == Mode::text) {
+                console.col = under.back().col;
+                console.row = under.back().row;
+                console.text[console.row - 1][console.col - 1] = ' ';
+                render_text_screen();
+            } else {
+                restore_cell(under.back());
+            }
+            under.pop_back();
+            continue;
+        }
+        if (ch < 0x20 || ch > 0x7E || line.size() >= kMaxLine) continue;
+        if (console.mode == Mode::graphics) under.push_back(save_cell());
+        else under.push_back({console.col, console.row, {}});
+        line.push_back(static_cast<char>(ch));
+        echo(ch);
+    }
+}
+
+}  // namespace
+
+namespace platform {
+
+void reset_console() { console = {}; }
+
+void console_graphics_mode() {
+    console = {};
+    console.mode = Mode::graphics;
+}
+
+void console_text_mode() {
+    console = {};
+    console.mode = Mode::text;
+    for (auto& r : console.text) r.fill(' ');
+    render_text_screen();
+}
+
+}  // namespace platform
+
+namespace pc {
+
+void gotoxy(int col, int row) {
+    if (col < 1 || col > kColumns || row < 1 || row > rows()) return;
+    console.col = col;
+    console.row = row;
+}
+
+int printf(const char* format, ...) {
+    std::va_list args;
+    va_start(args, format);
+    std::va_list copy;
+    va_copy(copy, args);
+    const int length = std::vsnprintf(nullptr, 0, format, copy);
+    va_end(copy);
+    std::vector<char> out(length > 0 ? static_cast<std::size_t>(length) + 1 : 1);
+    std::vsnprintf(out.data(), out.size(), format, args);
+    va_end(args);
+    if (length <= 0) return length;
+
+    if (console.mode != Mode::graphics) {
+        std::fwrite(out.data(), 1, static_cast<std::size_t>(length), stdout);
+        std::fflush(stdout);
+    }
+    if (console.mode == Mode::standard_output) return length;
+    for (int i = 0; i < length; ++i) put_char(static_cast<unsigned char>(out[i]));
+    if (console.mode == Mode::text) render_text_screen();
+    return length;
+}
+
+int scanf_word(char* buffer, std::size_t size) {
+    std::string& line = console.pending;
+    std::size_t& pos = console.pending_pos;
+    for (;;) {
+        while (pos < line.size() && std::isspace(static_cast<unsigned char>(line[pos]))) ++pos;
+        if (pos < line.size()) break;
+        if (!read_line(line)) {
+            line.clear();
+            pos = 0;
+            return 0;
+        }
+        pos = 0;
+    }
+    std::size_t length = 0;
+    while (pos < line.size() && !std::isspace(static_cast<unsigned char>(line[pos])) && length + 1 < size) {
+        buffer[length++] = line[pos++];
+    }
+    if (size > 0) buffer[length] = '\0';
+    return 1;
+}
+
+}  // namespace pc

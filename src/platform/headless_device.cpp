@@ -1,0 +1,50 @@
+// The headless device: time is virtual and moves only when the program waits.
+#include "platform/headless_device.h"
+
+#include <algorithm>
+
+
+namespace platform {
+
+HeadlessDevice::HeadlessDevice(std::vector<ScriptedKey> script)
+    : script_(script.begin(), script.end()) {}
+
+void HeadlessDevice::present(const Frame&, bool) { ++presents_; }
+
+void HeadlessDevice::press(std::uint16_t key, std::int64_t at_ms) {
+    script_.push_back({key, at_ms});
+}
+
+std::optional<std::uint16_t> HeadlessDevice::next_key(std::int64_t deadline_ms,
+                                                      bool looking_for_key) {
+    const bool waits_for_ever = deadline_ms == kForever;
+    if (!script_.empty()) {
+        const ScriptedKey next = script_.front();
+        const bool due = next.at_ms == kWhenAsked ? looking_for_key || waits_for_ever
+                                                  : next.at_ms <= deadline_ms;
+        if (due) {
+            if (next.at_ms == kWhenAsked && on_key_wait) on_key_wait(screen(), now_);
+            now_ = std::max(now_, next.at_ms);
+            script_.pop_front();
+            idle_since_ = -1;
+            return next.key;
+        }
+    } else if (looking_for_key || waits_for_ever) {
+        if (idle_since_ < 0) idle_since_ = now_;
+        if (waits_for_ever || now_ - idle_since_ >= kIdleLimitMs) {
+            if (on_key_wait) on_key_wait(screen(), now_);
+            throw RunEnded{kScriptRanOut, "the key script ran out while the program waits for a key"};
+        }
+    }
+    now_ = std::max(now_, deadline_ms);
+    return std::nullopt;
+}
+
+void HeadlessDevice::tone(int hz) {
+    if (!tones_.empty() && tones_.back().length_ms < 0) {
+        tones_.back().length_ms = now_ - tones_.back().start_ms;
+    }
+    if (hz > 0) tones_.push_back({now_, hz, -1});
+}
+
+}  // namespace platform
