@@ -1,7 +1,6 @@
 // The headless device: time is virtual and moves only when the program waits.
 #include "platform/headless_device.h"
 
-#include <algorithm>
 
 
 namespace platform {
@@ -24,7 +23,7 @@ std::optional<std::uint16_t> HeadlessDevice::next_key(std::int64_t deadline_ms,
                                                   : next.at_ms <= deadline_ms;
         if (due) {
             if (next.at_ms == kWhenAsked && on_key_wait) on_key_wait(screen(), now_);
-            now_ = std::max(now_, next.at_ms);
+            advance_to(next.at_ms);
             script_.pop_front();
             idle_since_ = -1;
             return next.key;
@@ -36,8 +35,14 @@ std::optional<std::uint16_t> HeadlessDevice::next_key(std::int64_t deadline_ms,
             throw RunEnded{kScriptRanOut, "the key script ran out while the program waits for a key"};
         }
     }
-    now_ = std::max(now_, deadline_ms);
+    advance_to(deadline_ms);
     return std::nullopt;
+}
+
+void HeadlessDevice::advance_to(std::int64_t ms) {
+    if (ms <= now_) return;
+    if (on_clock_advance) on_clock_advance(screen(), now_, ms);
+    now_ = ms;
 }
 
 void HeadlessDevice::tone(int hz) {

@@ -48,12 +48,16 @@ public:
     // Called with the screen just before each key without a time is pressed,
     // and once more when the run ends because the script ran out.
     std::function<void(const Frame&, std::int64_t now_ms)> on_key_wait;
+    // Called with the screen whenever virtual time is about to move on.
+    std::function<void(const Frame&, std::int64_t from_ms, std::int64_t to_ms)> on_clock_advance;
 
     // How long the program may look for a key after the script ran out
     // before the run is ended, in virtual milliseconds.
     static constexpr std::int64_t kIdleLimitMs = 2000;
 
 private:
+    void advance_to(std::int64_t ms);
+
     std::int64_t now_ = 0;
     std::int64_t idle_since_ = -1;
     std::deque<ScriptedKey> script_;

@@ -1,0 +1,33 @@
+// Key scripts for headless runs: a small text format of keys by name or value.
+//
+//   # a comment line
+//   Down Down Enter Right     keys by name, several to a line
+//   Down*3                    a key repeated
+//   "save1"                   the characters of a text, typed
+//   0x4800                    a key by its 16-bit BIOS value
+//   @1500 Esc                 the next key pressed at virtual time 1500 ms
+//
+// A key without a time is pressed when the program next looks for a key.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/headless_device.h"
+
+namespace platform {
+
+struct KeyScriptError {
+    int line;
+    std::string message;
+};
+
+// Parses a whole script; on failure returns nothing and fills `error`.
+std::optional<std::vector<ScriptedKey>> parse_key_script(std::string_view text, KeyScriptError& error);
+
+// The BIOS value of a named key ("Enter", "Up", "F1", "a", "+"), if known.
+std::optional<std::uint16_t> key_by_name(std::string_view name);
+
+}  // namespace platform

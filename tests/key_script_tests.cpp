@@ -1,0 +1,58 @@
+// Reading key scripts for headless runs.
+#include <gtest/gtest.h>
+
+#include "platform/key_script.h"
+
+namespace {
+
+using platform::kWhenAsked;
+using platform::parse_key_script;
+
+std::vector<std::pair<std::uint16_t, std::int64_t>> parse(std::string_view text) {
+    platform::KeyScriptError error{};
+    auto keys = parse_key_script(text, error);
+    EXPECT_TRUE(keys) << error.line << ": " << error.message;
+    std::vector<std::pair<std::uint16_t, std::int64_t>> out;
+    if (keys) for (auto k : *keys) out.emplace_back(k.key, k.at_ms);
+    return out;
+}
+
+TEST(KeyScript, ReadsNamesValuesTextsRepeatsAndTimes) {
+    const auto keys = parse("# start\n  Down*2 Enter\n0x4D00 \"s1\"\n@1500 Esc\n+ - H h\n");
+    const std::vector<std::pair<std::uint16_t, std::int64_t>> expected = {
+        {0x5000, kWhenAsked}, {0x5000, kWhenAsked}, {0x1C0D, kWhenAsked}, {0x4D00, kWhenAsked},
+        {0x1F73, kWhenAsked}, {0x0231, kWhenAsked}, {0x011B, 1500},       {0x0D2B, kWhenAsked},
+        {0x0C2D, kWhenAsked}, {0x2348, kWhenAsked}, {0x2368, kWhenAsked}};
+    EXPECT_EQ(keys, expected);
+}
+
+TEST(KeyScript, KnowsEveryKeyOfTheGame) {
+    struct Case {
+        const char* name;
+        std::uint16_t value;
+    };
+    const Case cases[] = {{"Up", 0x4800},  {"Down", 0x5000}, {"Left", 0x4B00},  {"Right", 0x4D00},
+                          {"Enter", 0x1C0D}, {"Esc", 0x011B},  {"Del", 0x5300},   {"S", 0x1F53},
+                          {"s", 0x1F73},   {"L", 0x264C},    {"l", 0x266C},     {"y", 0x1579},
+                          {"Y", 0x1559},   {"n", 0x316E},    {"F10", 0x4400},   {"Backspace", 0x0E08},
+                          {"Space", 0x3920}, {"\\", 0x2B5C}, {"?", 0x353F},     {"`", 0x2960}};
+    for (const Case& c : cases) EXPECT_EQ(platform::key_by_name(c.name), c.value) << c.name;
+}
+
+TEST(KeyScript, ReportsTheLineOfAMistake) {
+    struct Case {
+        const char* text;
+        int line;
+    };
+    const Case cases[] = {{"Enter\nFoo\n", 2},    {"\"abc", 1},        {"@x Enter", 1},
+                          {"Enter*0", 1},         {"0x10000", 1},      {"@100 Esc @50 Esc", 1},
+                          {"Enter\n\n@10\n", 3},  {"\"\xC3\xA9\"", 1}};
+    for (const Case& c : cases) {
+        platform::KeyScriptError error{};
+        EXPECT_FALSE(parse_key_script(c.text, error)) << c.text;
+        EXPECT_EQ(error.line, c.line) << c.text;
+        EXPECT_FALSE(error.message.empty());
+    }
+}
+
+}  // namespace

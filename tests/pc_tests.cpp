@@ -1,0 +1,272 @@
+// The PC around the game on the headless device: virtual time, the keyboard
+// buffer and its two-code keys, the console word read, start and end of a run.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/bgi.h"
+#include "platform/frame.h"
+#include "platform/headless_device.h"
+#include "platform/pc.h"
+#include "platform/run.h"
+
+namespace {
+
+using platform::HeadlessDevice;
+using platform::ScriptedKey;
+
+constexpr std::uint16_t kEnter = 0x1C0D, kEsc = 0x011B, kBackspace = 0x0E08, kSpace = 0x3920, kUp = 0x4800;
+
+// What a test program saw, for the test to check after the run.
+std::vector<long> seen;
+std::vector<std::string> words;
+
+void open_graphics() {
+    int driver = bgi::DETECT, mode = 0;
+    bgi::initgraph(&driver, &mode, "");
+}
+
+int run(const std::shared_ptr<HeadlessDevice>& device, void (*program)()) {
+    seen.clear();
+    words.clear();
+    return platform::run([&](std::string&) { return device; }, program);
+}
+
+std::vector<ScriptedKey> typed(const std::string& text) {
+    // US scan codes are irrelevant to the console read; the character is what counts.
+    std::vector<ScriptedKey> keys;
+    for (char c : text) {
+        if (c == '\r') keys.push_back({kEnter});
+        else if (c == '\b') keys.push_back({kBackspace});
+        else if (c == ' ') keys.push_back({kSpace});
+        else keys.push_back({static_cast<std::uint16_t>(0x1000 | static_cast<unsigned char>(c))});
+    }
+    return keys;
+}
+
+TEST(VirtualTime, DelayAdvancesTheClockWithoutWaiting) {
+    auto device = std::make_shared<HeadlessDevice>();
+    run(device, [] {
+        open_graphics();
+        seen.push_back(pc::clock());
+        pc::delay(10000);
+        seen.push_back(pc::clock());
+    });
+    EXPECT_EQ(device->now_ms(), 10000);
+    EXPECT_EQ(seen, (std::vector<long>{0, 182}));
+}
+
+TEST(VirtualTime, AKeylessPollMovesTheClockToItsNextTick) {
+    auto device = std::make_shared<HeadlessDevice>(std::vector<ScriptedKey>{{kEnter, 60000}});
+    run(device, [] {
+        open_graphics();
+        for (int i = 0; i < 3; ++i) {
+            seen.push_back(pc::kbhit());
+            seen.push_back(pc::clock());
+        }
+    });
+    EXPECT_EQ(seen, (std::vector<long>{0, 1, 0, 2, 0, 3}));
+}
+
+TEST(Keyboard, AKeyWithoutACharacterComesAsZeroThenItsScanCode) {
+    auto device = std::make_shared<HeadlessDevice>(std::vector<ScriptedKey>{{kUp}, {kEnter}});
+    run(device, [] {
+        open_graphics();
+        seen.push_back(pc::getch());
+        seen.push_back(pc::kbhit() != 0);
+        seen.push_back(pc::getch());
+        seen.push_back(pc::getch());
+    });
+    EXPECT_EQ(seen, (std::vector<long>{0, 1, 0x48, 13}));
+}
+
+TEST(Keyboard, BioskeyReturnsTheWholeValue) {
+    auto device = std::make_shared<HeadlessDevice>(std::vector<ScriptedKey>{{kUp}, {kEnter}});
+    run(device, [] {
+        open_graphics();
+        seen.push_back(pc::bioskey(0));
+        seen.push_back(pc::bioskey(0));
+    });
+    EXPECT_EQ(seen, (std::vector<long>{0x4800, 0x1C0D}));
+}
+
+TEST(Keyboard, TheBufferHoldsFifteenKeysAndDropsTheRest) {
+    std::vector<ScriptedKey> keys;
+    for (int i = 0; i < 20; ++i) keys.push_back({static_cast<std::uint16_t>(0x1E61 + i), 10});
+    auto device = std::make_shared<HeadlessDevice>(keys);
+    run(device, [] {
+        open_graphics();
+        pc::delay(100);
+        while (pc::kbhit()) seen.push_back(pc::getch());
+    });
+    ASSERT_EQ(seen.size(), 15u);
+    EXPECT_EQ(seen.front(), 0x61);
+    EXPECT_EQ(seen.back(), 0x61 + 14);
+}
+
+TEST(Keyboard, KeysWithoutATimeArePressedOnlyWhenTheProgramLooks) {
+    auto device = std::make_shared<HeadlessDevice>(std::vector<ScriptedKey>{{kEnter}});
+    std::vector<std::int64_t> pressed_at;
+    device->on_key_wait = [&](const platform::Frame&, std::int64_t now) { pressed_at.push_back(now); };
+    run(device, [] {
+        open_graphics();
+        pc::delay(1000);
+        seen.push_back(pc::getch());
+    });
+    EXPECT_EQ(seen, (std::vector<long>{13}));
+    ASSERT_FALSE(pressed_at.empty());
+    EXPECT_EQ(pressed_at.front(), 1000);
+}
+
+TEST(Run, EndsWithAClearStatusWhenTheScriptRunsOut) {
+    auto device = std::make_shared<HeadlessDevice>(std::vector<ScriptedKey>{{kEnter}});
+    const int status = run(device, [] {
+        open_graphics();
+        for (;;) seen.push_back(pc::getch());
+    });
+    EXPECT_EQ(status, platform::kScriptRanOut);
+    EXPECT_EQ(seen, (std::vector<long>{13}));
+}
+
+TEST(Run, EndsAProgramThatPollsForEverOnceTheScriptRanOut) {
+    auto device = std::make_shared<HeadlessDevice>();
+    const int status = run(device, [] {
+        open_graphics();
+        while (!pc::kbhit()) {
+        }
+    });
+    EXPECT_EQ(status, platform::kScriptRanOut);
+    EXPECT_GE(device->now_ms(), HeadlessDevice::kIdleLimitMs);
+}
+
+TEST(Run, ExitEndsTheRunWithItsStatus) {
+    auto device = std::make_shared<HeadlessDevice>();
+    EXPECT_EQ(run(device, [] { pc::exit(1); }), 1);
+    EXPECT_EQ(run(device, [] { open_graphics(); }), 0);
+}
+
+TEST(Run, AFailedGraphicsStartGivesAnErrorCodeAndTheReason) {
+    static std::string message;
+    const int status = platform::run(
+        [](std::string& why) -> std::shared_ptr<platform::Device> {
+            why = "no video device";
+            return nullptr;
+        },
+        [] {
+            int driver = bgi::DETECT, mode = 0;
+            bgi::initgraph(&driver, &mode, "");
+            const int code = bgi::graphresult();
+            seen.push_back(code);
+            message = bgi::grapherrormsg(code);
+        });
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(seen.back(), bgi::grNotDetected);
+    EXPECT_NE(message.find("no video device"), std::string::npos);
+}
+
+TEST(Run, TonesAreLoggedWithTheirStartFrequencyAndLength) {
+    auto device = std::make_shared<HeadlessDevice>();
+    run(device, [] {
+        open_graphics();
+        pc::delay(50);
+        pc::sound(800);
+        pc::delay(100);
+        pc::nosound();
+    });
+    ASSERT_EQ(device->tones().size(), 1u);
+    EXPECT_EQ(device->tones()[0].start_ms, 50);
+    EXPECT_EQ(device->tones()[0].hz, 800);
+    EXPECT_EQ(device->tones()[0].length_ms, 100);
+}
+
+TEST(Png, AFrameWrittenAndReadBackIsTheSame) {
+    platform::Frame frame{};
+    for (std::size_t i = 0; i < frame.size(); ++i) frame[i] = static_cast<std::uint8_t>((i / 3 + i / 640) % 16);
+    const std::string path = ::testing::TempDir() + "frame.png";
+    ASSERT_TRUE(platform::write_png(frame, path.c_str()));
+    platform::Frame back{};
+    ASSERT_TRUE(platform::read_png(path.c_str(), back));
+    EXPECT_EQ(back, frame);
+    std::remove(path.c_str());
+    EXPECT_FALSE(platform::read_png(path.c_str(), back));
+}
+
+struct WordReadCase {
+    const char* name;
+    std::string typed;
+    std::vector<std::string> words;  // what successive reads give; "<esc>" for a cancel
+};
+
+class ConsoleWordRead : public ::testing::TestWithParam<WordReadCase> {};
+
+TEST_P(ConsoleWordRead, GivesTheWordsInOrder) {
+    const WordReadCase& c = GetParam();
+    auto keys = typed(c.typed);
+    if (c.words.back() == "<esc>") keys.push_back({kEsc});
+    auto device = std::make_shared<HeadlessDevice>(keys);
+    static std::size_t reads;
+    reads = c.words.size();
+    run(device, [] {
+        open_graphics();
+        for (std::size_t i = 0; i < reads; ++i) {
+            char word[5];
+            words.push_back(pc::scanf_word(word, sizeof word) ? word : "<esc>");
+        }
+    });
+    EXPECT_EQ(words, c.words);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ConsoleWordRead,
+    ::testing::Values(WordReadCase{"TwoWordsOnOneLine", "ab cd\r", {"ab", "cd"}},
+                      WordReadCase{"EmptyLinesAndBlanksSkipped", "\r\r  ab\r", {"ab"}},
+                      WordReadCase{"BackspaceCorrects", "abx\bc\r", {"abc"}},
+                      WordReadCase{"BackspaceOnAnEmptyLineIsIgnored", "\b\bab\r", {"ab"}},
+                      WordReadCase{"ALongWordIsSplitAtTheBuffer", "abcdef\r", {"abcd", "ef"}},
+                      WordReadCase{"EscCancels", "ab", {"<esc>"}}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(Console, EchoDrawsAtTheCursorAndBackspaceRestoresWhatWasUnder) {
+    auto draw_reference = [] {
+        open_graphics();
+        bgi::setfillstyle(bgi::SOLID_FILL, bgi::CYAN);
+        bgi::bar(0, 0, 640, 480);
+        pc::gotoxy(20, 2);
+        pc::printf("File name: abc");
+    };
+    auto device = std::make_shared<HeadlessDevice>();
+    run(device, draw_reference);
+    const platform::Frame reference = platform::screen();
+
+    auto typing = std::make_shared<HeadlessDevice>(typed("abx\bc\r"));
+    run(typing, [] {
+        open_graphics();
+        bgi::setfillstyle(bgi::SOLID_FILL, bgi::CYAN);
+        bgi::bar(0, 0, 640, 480);
+        pc::gotoxy(20, 2);
+        pc::printf("File name: ");
+        char word[16];
+        pc::scanf_word(word, sizeof word);
+    });
+    EXPECT_EQ(platform::screen(), reference);
+    int lit = 0;
+    for (int y = 16; y < 32; ++y)
+        for (int x = 152; x < 152 + 14 * 8; ++x) lit += platform::screen()[y * 640 + x] != bgi::CYAN;
+    EXPECT_GT(lit, 0);
+}
+
+TEST(Console, TextModePrintsToStandardOutputToo) {
+    auto device = std::make_shared<HeadlessDevice>();
+    ::testing::internal::CaptureStdout();
+    run(device, [] {
+        open_graphics();
+        pc::printf("not on stdout");
+        bgi::closegraph();
+        pc::printf("\t\tPelligran\n\n");
+    });
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "\t\tPelligran\n\n");
+}
+
+}  // namespace
