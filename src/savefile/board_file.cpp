@@ -1,0 +1,138 @@
+// The board file on disk, with plain POSIX calls so that every step of a save
+// can be checked and a failed one leaves nothing behind.
+#include "savefile/board_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+constexpr int kMaxLinkHops = 40;  // the kernel gives up on a chain of links there too
+
+// Field by field, low byte first, so a file is the same on every machine.
+void encode(const std::int16_t cells[7][7], unsigned char bytes[kBoardFileSize]) {
+    for (int c = 0; c < 7; ++c) {
+        for (int r = 0; r < 7; ++r) {
+            const auto value = static_cast<std::uint16_t>(cells[c][r]);
+            bytes[14 * c + 2 * r] = static_cast<unsigned char>(value & 0xFF);
+            bytes[14 * c + 2 * r + 1] = static_cast<unsigned char>(value >> 8);
+        }
+    }
+}
+
+// 0, with `cells` untouched, when any cell is not -1, 0 or 1.
+int decode(const unsigned char bytes[kBoardFileSize], std::int16_t cells[7][7]) {
+    std::int16_t decoded[7][7];
+    for (int c = 0; c < 7; ++c) {
+        for (int r = 0; r < 7; ++r) {
+            const int offset = 14 * c + 2 * r;
+            const auto value = static_cast<std::int16_t>(bytes[offset] | bytes[offset + 1] << 8);
+            if (value < -1 || value > 1) return 0;
+            decoded[c][r] = value;
+        }
+    }
+    std::memcpy(cells, decoded, sizeof decoded);
+    return 1;
+}
+
+// The folder part of a path with its slash, or "" for the working directory.
+std::string folder_of(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// Where a chain of symbolic links starting at `name` ends, so that a save
+// replaces the file a link points to rather than the link. "" for a chain
+// that cannot be followed.
+std::string final_target(const char* name) {
+    std::string path = name;
+    for (int hop = 0; hop < kMaxLinkHops; ++hop) {
+        struct stat st;
+        if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+        char link[PATH_MAX];
+        const ssize_t length = readlink(path.c_str(), link, sizeof link);
+        if (length <= 0 || static_cast<std::size_t>(length) == sizeof link) return {};
+        std::string to(link, static_cast<std::size_t>(length));
+        path = to[0] == '/' ? to : folder_of(path) + to;
+    }
+    return {};
+}
+
+mode_t current_umask() {
+    const mode_t mask = umask(0);
+    umask(mask);
+    return mask;
+}
+
+bool write_all(int fd, const unsigned char* bytes, std::size_t size) {
+    while (size > 0) {
+        const ssize_t n = write(fd, bytes, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        bytes += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// Bytes read until `size` or the end of the file; -1 on an error.
+ssize_t read_all(int fd, unsigned char* bytes, std::size_t size) {
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = read(fd, bytes + done, size - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return -1;
+        if (n == 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    return static_cast<ssize_t>(done);
+}
+
+}  // namespace
+
+int write_board(const char* name, const std::int16_t cells[7][7]) {
+    const std::string target = final_target(name);
+    if (target.empty()) return 0;
+
+    // Refused before anything is created: a folder, a device, a pipe, and a
+    // file the player could not have overwritten in place.
+    struct stat st;
+    const bool exists = stat(target.c_str(), &st) == 0;
+    if (!exists && errno != ENOENT) return 0;
+    if (exists && (!S_ISREG(st.st_mode) || access(target.c_str(), W_OK) != 0)) return 0;
+    const mode_t mode = exists ? st.st_mode & 07777 : 0666 & ~current_umask();
+
+    // In the target's own folder, so that the rename cannot cross file systems.
+    std::string temp = folder_of(target) + ".pelligran-XXXXXX";
+    const int fd = mkstemp(temp.data());
+    if (fd < 0) return 0;
+
+    unsigned char bytes[kBoardFileSize];
+    encode(cells, bytes);
+    const bool written = fchmod(fd, mode) == 0 && write_all(fd, bytes, sizeof bytes) && fsync(fd) == 0;
+    if (close(fd) != 0 || !written || rename(temp.c_str(), target.c_str()) != 0) {
+        unlink(temp.c_str());
+        return 0;
+    }
+    return 1;
+}
+
+int read_board(const char* name, std::int16_t cells[7][7]) {
+    const int fd = open(name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return 0;
+    // One byte more than a board, to notice a file that grew since fstat.
+    unsigned char bytes[kBoardFileSize + 1];
+    struct stat st;
+    const bool whole = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+                       st.st_size == static_cast<off_t>(kBoardFileSize) &&
+                       read_all(fd, bytes, sizeof bytes) == static_cast<ssize_t>(kBoardFileSize);
+    close(fd);
+    return whole ? decode(bytes, cells) : 0;
+}

@@ -1,0 +1,19 @@
+// The saved game file: a board as 98 bytes, the 49 cells column by column,
+// each a 16-bit little-endian integer. Nothing of the screen or the prompt.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+constexpr std::size_t kBoardFileSize = 98;
+
+// Writes `cells` to the file `name` so that the old file stays whole until the
+// new one is: through a temporary file in the same folder, renamed over it.
+// A symbolic link is followed to the file it points to. Returns 1 when the
+// file was written, 0 on any failure, with nothing of the old file changed.
+int write_board(const char* name, const std::int16_t cells[7][7]);
+
+// Reads a saved board into `cells`. Takes only a regular file of exactly 98
+// bytes whose cells are all -1, 0 or 1; anything else returns 0 and leaves
+// `cells` untouched. Never blocks on a pipe or a device.
+int read_board(const char* name, std::int16_t cells[7][7]);

@@ -1,0 +1,50 @@
+// The S and L keys: ask for a file name on the console line at the top of the
+// screen, then save the board to that file or load it back.
+#include "savefile/savefile.h"
+
+#include <cstddef>
+
+#include "game/state.h"
+#include "platform/bgi.h"
+#include "platform/pc.h"
+#include "savefile/board_file.h"
+#include "screen/screen.h"
+
+namespace {
+
+// Room for the longest name a file may have, 255 characters.
+constexpr std::size_t kNameSize = 256;
+
+// Paints the cyan strip over the prompt and the typed name.
+void wipe_prompt() {
+    bgi::setfillstyle(bgi::SOLID_FILL, bgi::CYAN);
+    bgi::bar(20, 17, 400, 40);
+}
+
+// 1 with the typed name; 0 when Esc cancelled the prompt, which is then wiped.
+int ask_name(char* name, std::size_t size) {
+    pc::gotoxy(20, 2);
+    pc::printf("File name: ");
+    if (pc::scanf_word(name, size)) return 1;
+    wipe_prompt();
+    return 0;
+}
+
+}  // namespace
+
+// A failed save or load leaves the prompt and the name on screen as its only sign.
+
+int save_game() {
+    char name[kNameSize];
+    if (!ask_name(name, sizeof name) || !write_board(name, board)) return 0;
+    wipe_prompt();
+    return 1;
+}
+
+int load_game() {
+    char name[kNameSize];
+    if (!ask_name(name, sizeof name) || !read_board(name, board)) return 0;
+    wipe_prompt();
+    DrawBoard();
+    return 1;
+}
