@@ -17,3 +17,4 @@ int GetXY(int X, int Y);
 int GetBoard(int X, int Y);
 void SetBoard(int X, int Y, int element);
 int check();
+int count_marbles();  // cells holding exactly 1, all 49 of them
