@@ -19,13 +19,14 @@ std::optional<std::uint16_t> HeadlessDevice::next_key(std::int64_t deadline_ms,
     const bool waits_for_ever = deadline_ms == kForever;
     if (!script_.empty()) {
         const ScriptedKey next = script_.front();
-        const bool due = next.at_ms == kWhenAsked ? looking_for_key || waits_for_ever
+        const bool due = next.at_ms == kWhenAsked ? waits_for_ever || (looking_for_key && looked_in_vain_)
                                                   : next.at_ms <= deadline_ms;
         if (due) {
             if (next.at_ms == kWhenAsked && on_key_wait) on_key_wait(screen(), now_);
             advance_to(next.at_ms);
             script_.pop_front();
             idle_since_ = -1;
+            looked_in_vain_ = false;
             return next.key;
         }
     } else if (looking_for_key || waits_for_ever) {
@@ -35,6 +36,7 @@ std::optional<std::uint16_t> HeadlessDevice::next_key(std::int64_t deadline_ms,
             throw RunEnded{kScriptRanOut, "the key script ran out while the program waits for a key"};
         }
     }
+    looked_in_vain_ = looking_for_key;
     advance_to(deadline_ms);
     return std::nullopt;
 }

@@ -11,8 +11,9 @@
 
 namespace platform {
 
-// A scripted key without a time is pressed when the program next looks for
-// a key (getch, kbhit, the console read), one key per look.
+// A scripted key without a time is pressed once the program waits for a key:
+// at once in a blocking read, and in a polling loop at the poll after one
+// that found nothing, so a lone kbhit (a flush) never takes it.
 constexpr std::int64_t kWhenAsked = -1;
 
 struct ScriptedKey {
@@ -60,6 +61,7 @@ private:
 
     std::int64_t now_ = 0;
     std::int64_t idle_since_ = -1;
+    bool looked_in_vain_ = false;
     std::deque<ScriptedKey> script_;
     std::vector<ToneRecord> tones_;
     int presents_ = 0;
