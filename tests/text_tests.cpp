@@ -1,0 +1,281 @@
+// The text renderers: capital heights, placement, widths of the game's
+// texts, the arrow stroke of the small font, the bitmap and console fonts.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <string>
+#include <vector>
+
+#include "platform/bgi.h"
+#include "platform/font_tables.h"
+#include "platform/frame.h"
+#include "platform/text.h"
+
+using namespace bgi;
+using platform::draw_console_char;
+using platform::draw_text;
+
+namespace {
+
+struct Ink {
+    int left = INT_MAX, top = INT_MAX, right = INT_MIN, bottom = INT_MIN;
+    int width() const { return right - left + 1; }
+    int height() const { return bottom - top + 1; }
+};
+
+class Text : public ::testing::Test {
+protected:
+    void SetUp() override { platform::screen().fill(BLACK); }
+
+    static int at(int x, int y) { return platform::screen()[y * platform::kScreenWidth + x]; }
+
+    static Ink ink() {
+        Ink box;
+        for (int y = 0; y < platform::kScreenHeight; ++y)
+            for (int x = 0; x < platform::kScreenWidth; ++x)
+                if (at(x, y) != BLACK) {
+                    box.left = std::min(box.left, x);
+                    box.right = std::max(box.right, x);
+                    box.top = std::min(box.top, y);
+                    box.bottom = std::max(box.bottom, y);
+                }
+        return box;
+    }
+
+    static Ink drawn(int x, int y, const char* s, int font, int size) {
+        platform::screen().fill(BLACK);
+        draw_text(x, y, s, font, size, WHITE, COPY_PUT);
+        return ink();
+    }
+
+    // Groups of lit pixels that touch, diagonals included.
+    static int pieces() {
+        std::vector<bool> seen(platform::kScreenWidth * platform::kScreenHeight);
+        int n = 0;
+        for (int start = 0; start < platform::kScreenWidth * platform::kScreenHeight; ++start) {
+            if (seen[start] || platform::screen()[start] == BLACK) continue;
+            ++n;
+            std::vector<int> todo{start};
+            seen[start] = true;
+            while (!todo.empty()) {
+                const int p = todo.back();
+                todo.pop_back();
+                const int px = p % platform::kScreenWidth, py = p / platform::kScreenWidth;
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        const int qx = px + dx, qy = py + dy;
+                        if (qx < 0 || qy < 0 || qx >= platform::kScreenWidth || qy >= platform::kScreenHeight) continue;
+                        const int q = qy * platform::kScreenWidth + qx;
+                        if (!seen[q] && platform::screen()[q] != BLACK) {
+                            seen[q] = true;
+                            todo.push_back(q);
+                        }
+                    }
+            }
+        }
+        return n;
+    }
+};
+
+struct CapCase {
+    int font;
+    int size;
+    int rows;
+};
+
+TEST_F(Text, CapitalHCoversTheRowsOfItsFontAndSizeStartingAtTheTextTop) {
+    // clang-format off
+    const CapCase cases[] = {
+        {TRIPLEX_FONT, 1, 14},  // dialog texts
+        {TRIPLEX_FONT, 3, 18},  // counter label
+        {TRIPLEX_FONT, 4, 24},  // byline
+        {TRIPLEX_FONT, 5, 32},  // title
+        {SMALL_FONT,   4, 7},   // key list and help
+        {TRIPLEX_FONT, 2, 16},  // the classic multipliers for the other sizes
+        {TRIPLEX_FONT, 10, 96},
+        {TRIPLEX_FONT, 0, 14},  // sizes out of range clamp to 1..10
+        {TRIPLEX_FONT, 11, 96},
+        {SMALL_FONT,   1, 4},
+        {SMALL_FONT,   8, 18},
+        {SMALL_FONT,   10, 28},
+    };
+    // clang-format on
+    for (const auto& c : cases) {
+        SCOPED_TRACE("font " + std::to_string(c.font) + " size " + std::to_string(c.size));
+        const Ink box = drawn(100, 50, "H", c.font, c.size);
+        EXPECT_EQ(box.top, 50);
+        EXPECT_EQ(box.height(), c.rows);
+    }
+}
+
+TEST_F(Text, TextIsPlacedByItsTopLeftCorner) {
+    const int fonts[] = {DEFAULT_FONT, TRIPLEX_FONT, SMALL_FONT};
+    for (const int font : fonts) {
+        SCOPED_TRACE("font " + std::to_string(font));
+        const Ink box = drawn(200, 120, "H", font, 4);
+        EXPECT_EQ(box.top, 120);
+        EXPECT_GE(box.left, 200);
+        EXPECT_LE(box.left, 200 + box.height() / 2);  // no more than a side bearing
+        const Ink moved = drawn(203, 125, "H", font, 4);
+        EXPECT_EQ(moved.left, box.left + 3);
+        EXPECT_EQ(moved.top, box.top + 5);
+    }
+}
+
+TEST_F(Text, ArrowStrokeStandsInThePenColumnFromTheCapLineToBelowTheBaseline) {
+    draw_text(47, 120, "\xB3  : Up", SMALL_FONT, 4, WHITE, COPY_PUT);
+    for (int y = 120; y <= 127; ++y) EXPECT_EQ(at(47, y), WHITE) << "row " << y;
+    EXPECT_EQ(at(47, 119), BLACK);
+    EXPECT_EQ(at(47, 128), BLACK);
+    EXPECT_EQ(at(46, 123), BLACK);
+    EXPECT_EQ(at(48, 123), BLACK);
+
+    // One pixel of advance: what follows lands as if drawn one pixel right.
+    draw_text(47, 200, "\xB3H", SMALL_FONT, 4, WHITE, COPY_PUT);
+    draw_text(48, 300, "H", SMALL_FONT, 4, WHITE, COPY_PUT);
+    for (int y = 0; y < 10; ++y)
+        for (int x = 48; x < 60; ++x) EXPECT_EQ(at(x, 200 + y), at(x, 300 + y)) << x << "," << y;
+}
+
+TEST_F(Text, BytesWithoutAStrokedGlyphDrawNothingAndTakeNoSpace) {
+    const int fonts[] = {TRIPLEX_FONT, SMALL_FONT};
+    for (const int font : fonts) {
+        SCOPED_TRACE("font " + std::to_string(font));
+        drawn(100, 100, "AB", font, 4);
+        const platform::Frame plain = platform::screen();
+        drawn(100, 100, font == TRIPLEX_FONT ? "A\xB3\x01\x7F\xE9" "B" : "A\x01\x7F\xE9" "B", font, 4);
+        EXPECT_EQ(platform::screen(), plain);
+    }
+}
+
+struct FitCase {
+    const char* text;
+    int font;
+    int size;
+    int x;
+    int last_column;  // the rightmost column the text may light
+};
+
+TEST_F(Text, GameTextsFitTheirPanels) {
+    // clang-format off
+    const FitCase cases[] = {
+        {"You Are Intelligent !", TRIPLEX_FONT, 1, 230, 425},  // the dialog's right edge
+        {"Play Again [y/n] :",    TRIPLEX_FONT, 1, 230, 425},
+        {"Marbles :",             TRIPLEX_FONT, 3, 220, 359},  // clear of the count at 360
+        {"Use Arrow Keys",        SMALL_FONT,   4, 523, 617},  // inside the help area's bevel at 618
+        {"to move around",        SMALL_FONT,   4, 523, 617},
+        {"then press enter",      SMALL_FONT,   4, 523, 617},
+        {"marble,then jump",      SMALL_FONT,   4, 523, 617},
+        {"over another to",       SMALL_FONT,   4, 523, 617},
+        {"+ or- : color",         SMALL_FONT,   4, 42,  124},  // inside the key area's bevel at 125
+        {"S : save game",         SMALL_FONT,   4, 42,  124},
+        {"L : load game",         SMALL_FONT,   4, 42,  124},
+        {"\xB3  : Down",          SMALL_FONT,   4, 47,  124},
+    };
+    // clang-format on
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const Ink box = drawn(c.x, 100, c.text, c.font, c.size);
+        EXPECT_LE(box.right, c.last_column);
+        // Not squeezed into illegibility: at least half the room is used.
+        EXPECT_GT(box.right - c.x, (c.last_column - c.x) / 2);
+    }
+}
+
+TEST_F(Text, TitleIsCentredOnTheScreen) {
+    const Ink box = drawn(210, 60, "PELLIGRAN", TRIPLEX_FONT, 5);
+    EXPECT_NEAR((box.left + box.right) / 2.0, 320, 3);
+}
+
+TEST_F(Text, StrokesOfAGlyphJoinAndDotsStandApart) {
+    struct Case {
+        const char* text;
+        int font;
+        int size;
+        int pieces;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"H",         TRIPLEX_FONT, 1, 1},
+        {"PELLIGRAN", TRIPLEX_FONT, 5, 9},
+        {"K",         SMALL_FONT,   4, 1},
+        {"i",         SMALL_FONT,   4, 2},  // the dot above the stem
+        {"e",         SMALL_FONT,   4, 1},
+        {":",         SMALL_FONT,   4, 2},
+    };
+    // clang-format on
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        drawn(100, 100, c.text, c.font, c.size);
+        EXPECT_EQ(pieces(), c.pieces);
+    }
+}
+
+TEST_F(Text, TextDrawnTwiceUnderXorRestoresTheScreen) {
+    auto& s = platform::screen();
+    for (std::size_t i = 0; i < s.size(); ++i) s[i] = static_cast<std::uint8_t>((i * 5 + i / 640) & 15);
+    const platform::Frame before = s;
+    const int fonts[] = {DEFAULT_FONT, TRIPLEX_FONT, SMALL_FONT};
+    for (const int font : fonts) {
+        draw_text(100, 100, "Marbles : 32", font, 3, LIGHTGREEN, XOR_PUT);
+        EXPECT_NE(s, before);
+        draw_text(100, 100, "Marbles : 32", font, 3, LIGHTGREEN, XOR_PUT);
+        EXPECT_EQ(s, before) << "font " << font;
+    }
+}
+
+TEST_F(Text, BitmapFontSizeZeroDrawsAsSizeOneAndUnknownFontsAsTheBitmapFont) {
+    drawn(149, 49, "Keys", DEFAULT_FONT, 1);
+    const platform::Frame size_one = platform::screen();
+    drawn(149, 49, "Keys", DEFAULT_FONT, 0);
+    EXPECT_EQ(platform::screen(), size_one);
+    drawn(149, 49, "Keys", 7, 1);
+    EXPECT_EQ(platform::screen(), size_one);
+}
+
+TEST_F(Text, BitmapFontScalesEachPixelAndAdvancesEightPixelsPerSize) {
+    const auto& glyph = platform::kBitmapFont8x8['x'];
+    draw_text(10, 20, "xx", DEFAULT_FONT, 3, BLUE, COPY_PUT);
+    for (int r = 0; r < 8; ++r)
+        for (int c = 0; c < 8; ++c) {
+            const int want = glyph[r] & (0x80 >> c) ? BLUE : BLACK;
+            for (const int cell_x : {10, 34})
+                EXPECT_EQ(at(cell_x + 3 * c + 2, 20 + 3 * r + 1), want) << "row " << r << " column " << c;
+        }
+}
+
+TEST_F(Text, BitmapTablesAreIndexedByLatin1) {
+    using platform::kBitmapFont8x16;
+    using platform::kBitmapFont8x8;
+    const std::array<std::uint8_t, 8> blank8{};
+    const std::array<std::uint8_t, 16> blank16{};
+    EXPECT_NE(kBitmapFont8x8['H'], blank8);
+    EXPECT_EQ(kBitmapFont8x8[' '], blank8);
+    EXPECT_EQ(kBitmapFont8x8[0x01], blank8);  // control codes have no glyph
+    EXPECT_EQ(kBitmapFont8x8[0x85], blank8);
+    EXPECT_NE(kBitmapFont8x16[0xE9], blank16);
+    // e acute is the e with an accent above it: its lower rows are the e's.
+    EXPECT_NE(kBitmapFont8x8[0xE9], kBitmapFont8x8['e']);
+    EXPECT_TRUE(std::equal(kBitmapFont8x8[0xE9].begin() + 3, kBitmapFont8x8[0xE9].end(),
+                           kBitmapFont8x8['e'].begin() + 3));
+    EXPECT_TRUE(std::equal(kBitmapFont8x16[0xE9].begin() + 5, kBitmapFont8x16[0xE9].end(),
+                           kBitmapFont8x16['e'].begin() + 5));
+}
+
+TEST_F(Text, ConsoleCharacterDrawsOnlyItsForegroundInItsCell) {
+    platform::screen().fill(CYAN);
+    draw_console_char(152, 16, 'F', WHITE);
+    const auto& glyph = platform::kBitmapFont8x16['F'];
+    int lit = 0;
+    for (int y = 0; y < platform::kScreenHeight; ++y)
+        for (int x = 0; x < platform::kScreenWidth; ++x) {
+            const bool in_cell = x >= 152 && x < 160 && y >= 16 && y < 32;
+            const bool set = in_cell && (glyph[y - 16] & (0x80 >> (x - 152)));
+            ASSERT_EQ(at(x, y), set ? WHITE : CYAN) << x << "," << y;
+            lit += set;
+        }
+    EXPECT_GT(lit, 10);
+}
+
+}  // namespace
