@@ -18,4 +18,13 @@ Frame& screen();
 std::uint64_t screen_generation();
 void mark_screen_changed();
 
+// Inclusive bounds of the pixels written since the last take; empty when
+// right < left. A window copies only this part of the picture.
+struct ChangedArea {
+    int left, top, right, bottom;
+    bool empty() const { return right < left; }
+};
+void mark_pixel_changed(int x, int y);
+ChangedArea take_changed_area();
+
 }  // namespace platform

@@ -13,7 +13,7 @@ void put_pixel(int x, int y, int color, int write_mode) {
     std::uint8_t& pixel = screen()[static_cast<std::size_t>(y) * kScreenWidth + x];
     const auto c = static_cast<std::uint8_t>(color & 15);
     pixel = write_mode == bgi::XOR_PUT ? static_cast<std::uint8_t>(pixel ^ c) : c;
-    mark_screen_changed();
+    mark_pixel_changed(x, y);
 }
 
 void draw_line(int x1, int y1, int x2, int y2, int color, int write_mode) {
