@@ -120,8 +120,6 @@ std::uint32_t le32(const std::vector<std::uint8_t>& d, std::size_t at) {
     return d[at] | d[at + 1] << 8 | d[at + 2] << 16 | static_cast<std::uint32_t>(d[at + 3]) << 24;
 }
 
-void add_mapping(BitmapFont& font, std::uint32_t code, std::size_t glyph) { font.by_unicode.emplace(code, glyph); }
-
 // PSF1: 4-byte header; the Unicode table lists, per glyph, 16-bit code points
 // up to 0xFFFF, with combining sequences after a 0xFFFE.
 BitmapFont parse_psf1(const std::vector<std::uint8_t>& d) {
@@ -142,7 +140,7 @@ BitmapFont parse_psf1(const std::vector<std::uint8_t>& d) {
             pos += 2;
             if (u == 0xFFFF) break;
             if (u == 0xFFFE) in_sequence = true;
-            else if (!in_sequence) add_mapping(font, u, glyph);
+            else if (!in_sequence) font.by_unicode.emplace(u, glyph);
         }
     }
     return font;
@@ -182,7 +180,7 @@ BitmapFont parse_psf2(const std::vector<std::uint8_t>& d) {
                 if ((d[pos] & 0xC0) != 0x80) throw Failure("PSF2 Unicode table has bad UTF-8");
                 u = u << 6 | (d[pos++] & 0x3F);
             }
-            if (!in_sequence) add_mapping(font, u, glyph);
+            if (!in_sequence) font.by_unicode.emplace(u, glyph);
         }
     }
     return font;
