@@ -3,8 +3,9 @@
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc)
+PREFIX     ?= /usr/local
 
-.PHONY: all deps build run test bench clean
+.PHONY: all deps build run test bench install package screenshots clean
 
 all: build
 
@@ -26,6 +27,18 @@ test: build
 
 bench: build
 	./$(BUILD)/bench/pelligran_bench
+
+# `make install PREFIX=/usr DESTDIR=/tmp/stage` installs the game, its desktop
+# entry, icons, metainfo and manual page; `make package` builds the .deb into
+# $(BUILD)/package/; `make screenshots` remakes docs/screenshots/*.png.
+install: build
+	DESTDIR=$(DESTDIR) cmake --install $(BUILD) --prefix $(PREFIX)
+
+package: build
+	cmake --build $(BUILD) --target package
+
+screenshots: build
+	cmake --build $(BUILD) --target screenshots
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)

@@ -1,0 +1,99 @@
+#!/bin/sh
+# Installs a build into a temporary prefix and checks what a player's desktop
+# and a packager rely on: the game, its desktop entry, metainfo, manual page,
+# icons and notices.
+#   install_test.sh BUILD_DIR BINDIR      (BINDIR relative to the prefix: bin or games)
+set -u
+
+build=$1
+bindir=${2:-bin}
+app_id=org.pelligran.pelligran
+sizes="16 22 24 32 48 64 128 256"
+
+tmp=$(mktemp -d "${TMPDIR:-/tmp}/pelligran-install.XXXXXX") || exit 1
+trap 'rm -rf "$tmp"' EXIT
+prefix=$tmp/usr
+failures=0
+checks=0
+
+pass() { checks=$((checks + 1)); }
+fail() {
+    checks=$((checks + 1))
+    failures=$((failures + 1))
+    echo "FAIL: $*"
+}
+# check DESCRIPTION COMMAND...: passes when the command succeeds.
+check() {
+    what=$1
+    shift
+    if "$@" >"$tmp/out" 2>&1; then pass; else fail "$what"; sed 's/^/    /' "$tmp/out"; fi
+}
+
+if ! cmake --install "$build" --prefix "$prefix" >"$tmp/install.log" 2>&1; then
+    echo "FAIL: cmake --install"
+    cat "$tmp/install.log"
+    exit 1
+fi
+
+# The game itself.
+game=$prefix/$bindir/pelligran
+check "the game is installed as $bindir/pelligran and executable" test -x "$game" -a -f "$game"
+# Asked for an X11 window with no X display, the installed game must start,
+# fail to open its window and say so with status 1: this proves that it loads
+# its libraries and runs. (Left to choose, SDL may fall back to a window that
+# is never shown, so the X11 driver is named.)
+env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 timeout 30 "$game" >"$tmp/nodisplay" 2>&1 </dev/null
+status=$?
+if [ "$status" -eq 1 ] && grep -q '^Graphics error: ' "$tmp/nodisplay"; then
+    pass
+else
+    fail "with no display the game ends with status 1 and a graphics error, not $status"
+    sed 's/^/    /' "$tmp/nodisplay"
+fi
+
+# The desktop entry: valid, and naming the installed game and icon.
+desktop=$prefix/share/applications/pelligran.desktop
+check "desktop-file-validate passes" desktop-file-validate "$desktop"
+if grep -q 'error:\|warning:' "$tmp/out"; then fail "desktop-file-validate is silent"; sed 's/^/    /' "$tmp/out"; else pass; fi
+check "the desktop entry starts the game by name" grep -qx 'Exec=pelligran' "$desktop"
+check "the desktop entry uses the installed icon" grep -qx 'Icon=pelligran' "$desktop"
+check "the desktop entry lists the categories Game and BoardGame" grep -qx 'Categories=Game;BoardGame;' "$desktop"
+
+# The AppStream metainfo: valid, and pointing at the desktop entry.
+metainfo=$prefix/share/metainfo/$app_id.metainfo.xml
+check "appstreamcli validate passes" appstreamcli validate --no-net --pedantic "$metainfo"
+check "appstreamcli finds the desktop entry and icons the metainfo needs" \
+    appstreamcli validate-tree --no-net --pedantic "$tmp"
+check "the metainfo launches pelligran.desktop" \
+    grep -q '<launchable type="desktop-id">pelligran.desktop</launchable>' "$metainfo"
+check "the metainfo carries a release version" grep -q '<release version="[0-9][0-9.]*" date="[0-9-]*"' "$metainfo"
+
+# The manual page renders without a single groff warning and has its parts.
+man_page=$prefix/share/man/man6/pelligran.6.gz
+check "the manual page is installed compressed" gzip -t "$man_page"
+MANWIDTH=80 man --warnings -l "$man_page" >"$tmp/man.txt" 2>"$tmp/man.err"
+if [ -s "$tmp/man.err" ]; then fail "man -l renders without warnings"; sed 's/^/    /' "$tmp/man.err"; else pass; fi
+for section in NAME SYNOPSIS DESCRIPTION KEYS "SAVING AND LOADING" "FILE FORMAT" FILES "EXIT STATUS"; do
+    check "the manual page has the section $section" grep -qx "$section" "$tmp/man.txt"
+done
+check "the manual page gives the cell offset" grep -q '14c + 2r' "$tmp/man.txt"
+check "the manual page gives the file size" grep -q '98 bytes' "$tmp/man.txt"
+
+# The icons: PNGs of the sizes their folders name.
+for size in $sizes; do
+    icon=$prefix/share/icons/hicolor/${size}x${size}/apps/pelligran.png
+    if [ -f "$icon" ] && file -b "$icon" | grep -q "^PNG image data, $size x $size, 8-bit/color RGBA"; then
+        pass
+    else
+        fail "$icon is an RGBA PNG of $size x $size: $(file -b "$icon" 2>&1)"
+    fi
+done
+
+# The documents, with the font acknowledgement.
+for doc in README.md NOTICE; do
+    check "$doc is installed with the documentation" test -s "$prefix/share/doc/pelligran/$doc"
+done
+check "NOTICE acknowledges the Hershey fonts" grep -qi 'hershey' "$prefix/share/doc/pelligran/NOTICE"
+
+echo "$((checks - failures)) passed, $failures failed"
+[ "$failures" -eq 0 ]

@@ -1,0 +1,128 @@
+// make-icons: draws the application icons at build time with the game's own
+// marble drawing, and writes them as PNGs with a transparent background.
+//
+//   make-icons DIR SIZE...    writes DIR/pelligran-SIZE.png for each SIZE
+//
+// A marble on the board is 17 pixels across. For an icon of another size the
+// same two filled ellipses are drawn at a larger (or smaller) radius, in the
+// same colours. Before drawing, the program checks that its scaled marble at
+// the board's own size is pixel for pixel the one that `Marble` draws, so the
+// icons follow the game if its marble ever changes.
+#include <png.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/bgi.h"
+#include "platform/frame.h"
+#include "platform/palette.h"
+#include "screen/screen.h"
+
+namespace {
+
+constexpr int kIconColor = bgi::LIGHTRED;  // the marble colour a game starts with
+constexpr int kBoardRadius = 8;            // the radius `Marble` draws
+constexpr int kMinSize = 8;
+constexpr int kMaxSize = 400;              // the icon must fit on the 640 x 480 screen
+
+int scaled(double v) { return static_cast<int>(std::lround(v)); }
+
+// `Marble` at body radius r: the body and its highlight, both scaled from the
+// 17-pixel marble by the ratio of the discs' widths.
+void draw_marble(int x, int y, int r, int c) {
+    const double k = (2.0 * r + 1.0) / (2.0 * kBoardRadius + 1.0);
+    bgi::setfillstyle(bgi::SOLID_FILL, c);
+    bgi::setcolor(c);
+    bgi::fillellipse(x, y, r, r);
+    const int spot = c == bgi::WHITE ? bgi::LIGHTGRAY : bgi::WHITE;
+    bgi::setfillstyle(bgi::SOLID_FILL, spot);
+    bgi::setcolor(spot);
+    bgi::fillellipse(x + scaled(3 * k), y - scaled(2 * k), scaled((3 * k - 1) / 2), scaled((5 * k - 1) / 2));
+}
+
+bool same_area(int ax, int ay, int bx, int by, int half) {
+    const auto& s = platform::screen();
+    for (int dy = -half; dy <= half; ++dy) {
+        for (int dx = -half; dx <= half; ++dx) {
+            if (s[(ay + dy) * platform::kScreenWidth + ax + dx] != s[(by + dy) * platform::kScreenWidth + bx + dx]) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// The scaled drawing at the board's radius must be the game's marble, in
+// every colour a marble can have.
+bool matches_game_marble() {
+    platform::screen().fill(bgi::BLACK);
+    for (int c = 2; c <= 15; ++c) {
+        const int y = 20 + 30 * (c - 2);
+        Marble(100, y, c);
+        draw_marble(200, y, kBoardRadius, c);
+        if (!same_area(100, y, 200, y, kBoardRadius + 2)) {
+            std::fprintf(stderr, "make-icons: the scaled marble in colour %d is not the game's Marble\n", c);
+            return false;
+        }
+    }
+    return true;
+}
+
+// Draws the icon of `size` pixels on the screen and writes it; black, where
+// nothing was drawn, becomes transparent.
+bool write_icon(int size, const std::string& path) {
+    platform::screen().fill(bgi::BLACK);
+    const int margin = size / 16;
+    const int r = (size - 2 * margin - 1) / 2;
+    const int left = 320 - (size - 1) / 2, top = 240 - (size - 1) / 2;
+    draw_marble(320, 240, r, kIconColor);
+
+    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(size) * size * 4);
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            const int index = platform::screen()[(top + y) * platform::kScreenWidth + left + x];
+            const std::uint32_t rgb = platform::kPalette[index & 15];
+            std::uint8_t* px = &rgba[(static_cast<std::size_t>(y) * size + x) * 4];
+            px[0] = static_cast<std::uint8_t>(rgb >> 16);
+            px[1] = static_cast<std::uint8_t>(rgb >> 8);
+            px[2] = static_cast<std::uint8_t>(rgb);
+            px[3] = index == bgi::BLACK ? 0 : 255;
+        }
+    }
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(size);
+    image.height = static_cast<png_uint_32>(size);
+    image.format = PNG_FORMAT_RGBA;
+    if (!png_image_write_to_file(&image, path.c_str(), 0, rgba.data(), 0, nullptr)) {
+        std::fprintf(stderr, "make-icons: cannot write %s: %s\n", path.c_str(), image.message);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        std::fputs("usage: make-icons DIR SIZE...\n", stderr);
+        return 64;
+    }
+    if (!matches_game_marble()) return 1;
+    for (int i = 2; i < argc; ++i) {
+        char* end = nullptr;
+        const long size = std::strtol(argv[i], &end, 10);
+        if (*end != '\0' || size < kMinSize || size > kMaxSize) {
+            std::fprintf(stderr, "make-icons: size %s is not between %d and %d\n", argv[i], kMinSize, kMaxSize);
+            return 64;
+        }
+        const std::string path = std::string(argv[1]) + "/pelligran-" + argv[i] + ".png";
+        if (!write_icon(static_cast<int>(size), path)) return 1;
+    }
+    return 0;
+}
