@@ -17,6 +17,13 @@
 #include <string>
 #include <vector>
 
+#include "game/game.h"
+#include "game/state.h"
+#include "platform/bgi.h"
+#include "platform/frame.h"
+#include "platform/headless_device.h"
+#include "platform/key_script.h"
+#include "platform/run.h"
 #include "savefile/board_file.h"
 
 namespace {
@@ -336,6 +343,273 @@ TEST(BoardFile, SaveRefusesAFileThePlayerCannotWrite) {
     fs::permissions(dir / "board", fs::perms(0444));
     EXPECT_EQ(write_board((dir / "board").c_str(), after_first_jump().c), 0);
     EXPECT_EQ(file_bytes(dir / "board"), kStartingBytes);
+}
+
+// ---- The prompt in play: headless runs of the whole game ----
+
+// Runs the test body in the folder, so that typed names land there.
+class InFolder {
+public:
+    explicit InFolder(const fs::path& folder) : saved_(open(".", O_RDONLY | O_DIRECTORY)) {
+        if (saved_ < 0 || chdir(folder.c_str()) != 0) throw std::runtime_error("cannot enter " + folder.string());
+    }
+    ~InFolder() {
+        if (fchdir(saved_) != 0) std::abort();
+        close(saved_);
+    }
+    InFolder(const InFolder&) = delete;
+    InFolder& operator=(const InFolder&) = delete;
+
+private:
+    int saved_;
+};
+
+struct Play {
+    std::vector<platform::Frame> screens;  // before each key, then at the end
+};
+
+// Plays the game from its title screen with a key script, in `folder`.
+Play play(const TempDir& folder, const std::string& script) {
+    platform::KeyScriptError error;
+    const auto keys = platform::parse_key_script(script, error);
+    if (!keys) throw std::runtime_error("bad key script: " + error.message);
+    auto device = std::make_shared<platform::HeadlessDevice>(*keys);
+    Play result;
+    device->on_key_wait = [&result](const platform::Frame& frame, std::int64_t) {
+        result.screens.push_back(frame);
+    };
+    const InFolder in(folder.path());
+    reset_game_state();
+    platform::run([device](std::string&) { return device; }, game_main);
+    return result;
+}
+
+Cells current_board() {
+    Cells cells;
+    std::copy(&board[0][0], &board[0][0] + 49, &cells.c[0][0]);
+    return cells;
+}
+
+// The console row of the prompt: 8 x 16 cells from column 20 of row 2.
+constexpr int kPromptLeft = 19 * 8, kPromptTop = 16, kPromptBottom = 31;
+
+// True when the screens differ somewhere, and only within the given rows
+// and columns of pixels.
+bool differ_only_within(const platform::Frame& a, const platform::Frame& b, int left, int top, int right,
+                        int bottom) {
+    bool differ = false;
+    for (int py = 0; py < platform::kScreenHeight; ++py) {
+        for (int px = 0; px < platform::kScreenWidth; ++px) {
+            const std::size_t at = static_cast<std::size_t>(py * platform::kScreenWidth + px);
+            if (a[at] == b[at]) continue;
+            if (px < left || px > right || py < top || py > bottom) return false;
+            differ = true;
+        }
+    }
+    return differ;
+}
+
+// Title screen, then the cursor from (320, 100) down one hole and the marble
+// there jumped down into the centre.
+constexpr const char* kFirstJump = "Space Down Enter Down ";
+// Screens of a run that goes on with a save or load key, "board" and one
+// more key: before the save or load key, and before the key after the name.
+constexpr std::size_t kBeforePrompt = 4, kAfterPrompt = kBeforePrompt + 1 + 5 + 1;
+
+Cells after_jump_down() {
+    Cells cells = starting_position();
+    cells.c[3][1] = 0;
+    cells.c[3][2] = 0;
+    cells.c[3][3] = 1;
+    return cells;
+}
+
+Bytes jumped_down_bytes() {
+    Bytes bytes = kStartingBytes;
+    bytes[44] = 0x00;  // column 3, row 1
+    bytes[46] = 0x00;  // column 3, row 2
+    bytes[48] = 0x01;  // column 3, row 3
+    return bytes;
+}
+
+TEST(SavePrompt, EverySaveKeyWritesTheBoardAndWipesThePrompt) {
+    for (const char* key : {"S", "s", "Del"}) {
+        SCOPED_TRACE(key);
+        TempDir dir;
+        const Play run = play(dir, std::string(kFirstJump) + key + " \"board\" Enter Space");
+        ASSERT_EQ(current_board(), after_jump_down());
+        EXPECT_EQ(file_bytes(dir / "board"), jumped_down_bytes());
+        // The screen is the one before the save key again.
+        ASSERT_GT(run.screens.size(), kAfterPrompt);
+        EXPECT_EQ(run.screens[kAfterPrompt], run.screens[kBeforePrompt]);
+    }
+}
+
+TEST(SavePrompt, LoadRestoresEveryCellButNotTheCursorOrTheColour) {
+    for (const char* key : {"L", "l"}) {
+        SCOPED_TRACE(key);
+        TempDir dir;
+        // Saved at the start; then a jump, a new colour and a cursor move.
+        play(dir, std::string("Space S \"board\" Enter Down Enter Down + Left ") + key + " \"board\" Enter Space");
+        EXPECT_EQ(current_board(), starting_position());
+        EXPECT_EQ(marble, 32);
+        EXPECT_EQ(x, 280);
+        EXPECT_EQ(y, 220);
+        EXPECT_EQ(marble_color, 13);
+    }
+}
+
+TEST(SavePrompt, LoadDrawsTheLoadedBoardAndWipesThePrompt) {
+    TempDir dir;
+    // The start in colour 13, cursor on its first hole, drawn without a load...
+    const Play plain = play(dir, "Space + Space");
+    // ...and reached again by loading the start after a jump.
+    const Play loaded = play(dir, "Space S \"board\" Enter Down Enter Down + Up Up Up L \"board\" Enter Space");
+    ASSERT_EQ(plain.screens.size(), 4u);  // one before each key, one at the end
+    ASSERT_FALSE(loaded.screens.empty());
+    EXPECT_EQ(loaded.screens[loaded.screens.size() - 2], plain.screens[2]);
+}
+
+TEST(SavePrompt, EnterOnAnEmptyLineKeepsWaitingForAName) {
+    TempDir dir;
+    play(dir, "Space S Enter Space Enter \"board\" Enter");
+    EXPECT_EQ(file_bytes(dir / "board"), kStartingBytes);
+    EXPECT_EQ(dir.listing(), std::vector<std::string>{"board"});
+}
+
+TEST(SavePrompt, SecondWordOfANameIsTakenByTheNextPromptWithoutWaiting) {
+    TempDir dir;
+    // Were the second prompt to wait, the blank after it would be all it got.
+    play(dir, "Space S \"one two\" Enter Down Enter Down S Space");
+    EXPECT_EQ(file_bytes(dir / "one"), kStartingBytes);
+    EXPECT_EQ(file_bytes(dir / "two"), jumped_down_bytes());
+}
+
+TEST(SavePrompt, NameTakesUpTo255CharactersAndTheRestWaitsForTheNextPrompt) {
+    TempDir dir;
+    play(dir, "Space S a*260 Enter S Space");
+    EXPECT_EQ(dir.listing(), (std::vector<std::string>{"aaaaa", std::string(255, 'a')}));
+}
+
+TEST(SavePrompt, PartOfALongNameBeyondTheWipeStaysOnScreen) {
+    TempDir dir;
+    const Play run = play(dir, "Space S x*40 Enter Space");
+    ASSERT_EQ(run.screens.size(), 1 + 1 + 40 + 1 + 2u);
+    // "File name: " ends at x 240; the wipe reaches x 400, the name x 559.
+    EXPECT_TRUE(differ_only_within(run.screens[1], run.screens[1 + 1 + 40 + 1], 401, kPromptTop, 559, kPromptBottom));
+}
+
+TEST(SavePrompt, BackspaceTakesBackTheLastTypedCharacter) {
+    TempDir dir;
+    play(dir, "Space S \"boarx\" Backspace \"d\" Enter");
+    EXPECT_EQ(dir.listing(), std::vector<std::string>{"board"});
+}
+
+TEST(SavePrompt, EscCancelsThePromptWithNothingReadOrWritten) {
+    for (const char* key : {"S", "L"}) {
+        SCOPED_TRACE(key);
+        TempDir dir;
+        put_file(dir / "board", kStartingBytes);
+        const Play run = play(dir, std::string(kFirstJump) + key + " \"board\" Esc Space");
+        EXPECT_EQ(current_board(), after_jump_down());
+        EXPECT_EQ(file_bytes(dir / "board"), kStartingBytes);
+        EXPECT_EQ(dir.listing(), std::vector<std::string>{"board"});
+        // Wiped as after a success: the screen is the one before the key.
+        ASSERT_GT(run.screens.size(), kAfterPrompt);
+        EXPECT_EQ(run.screens[kAfterPrompt], run.screens[kBeforePrompt]);
+    }
+}
+
+TEST(SavePrompt, RefusedFileLeavesBoardAndScreenButThePromptAndName) {
+    Bytes longer = kStartingBytes;
+    longer.push_back(0);
+    const struct {
+        const char* label;
+        const char* key;
+        std::function<void(const fs::path&)> make;
+    } cases[] = {
+        {"load of a missing file", "L", [](const fs::path&) {}},
+        {"load of a folder", "L", [](const fs::path& p) { fs::create_directory(p); }},
+        {"load of 0 bytes", "L", [](const fs::path& p) { put_file(p, {}); }},
+        {"load of 97 bytes", "L",
+         [](const fs::path& p) { put_file(p, Bytes(kStartingBytes.begin(), kStartingBytes.end() - 1)); }},
+        {"load of 99 bytes", "L", [&longer](const fs::path& p) { put_file(p, longer); }},
+        {"load of a cell of 2", "L", [](const fs::path& p) { put_file(p, with_cell(28, 0x02, 0x00)); }},
+        {"load of a cell of -2", "L", [](const fs::path& p) { put_file(p, with_cell(28, 0xFE, 0xFF)); }},
+        {"load of a cell of 0x0100", "L", [](const fs::path& p) { put_file(p, with_cell(28, 0x00, 0x01)); }},
+        {"save over a folder", "S", [](const fs::path& p) { fs::create_directory(p); }},
+        {"save over a pipe", "S", [](const fs::path& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }},
+    };
+    const std::string prompt = "File name: board";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        TempDir dir;
+        c.make(dir / "board");
+        const auto files = dir.listing();
+        const Play run = play(dir, std::string(kFirstJump) + c.key + " \"board\" Enter Space");
+        EXPECT_EQ(current_board(), after_jump_down());
+        EXPECT_EQ(dir.listing(), files);
+        ASSERT_GT(run.screens.size(), kAfterPrompt);
+        EXPECT_TRUE(differ_only_within(run.screens[kBeforePrompt], run.screens[kAfterPrompt], kPromptLeft, kPromptTop,
+                                       kPromptLeft + 8 * static_cast<int>(prompt.size()) - 1, kPromptBottom));
+    }
+}
+
+// Where a dialog text in TRIPLEX_FONT size 1 at (text_x, 180) puts its ink.
+const char* text_drawn;
+int text_x;
+std::vector<std::size_t> ink_of(const char* text, int at_x) {
+    text_drawn = text;
+    text_x = at_x;
+    auto device = std::make_shared<platform::HeadlessDevice>();
+    platform::run([device](std::string&) { return device; }, [] {
+        int driver = bgi::DETECT, mode = 0;
+        bgi::initgraph(&driver, &mode, "");
+        bgi::setfillstyle(bgi::SOLID_FILL, bgi::WHITE);
+        bgi::bar(0, 0, 640, 480);
+        bgi::setcolor(bgi::BLACK);
+        bgi::settextstyle(bgi::TRIPLEX_FONT, bgi::HORIZ_DIR, 1);
+        bgi::outtextxy(text_x, 180, text_drawn);
+    });
+    std::vector<std::size_t> ink;
+    for (std::size_t at = 0; at < platform::screen().size(); ++at) {
+        if (platform::screen()[at] == bgi::BLACK) ink.push_back(at);
+    }
+    return ink;
+}
+
+TEST(SavePrompt, LoadedBoardWithNoJumpLeftGoesStraightToTheRatingOfItsMarbles) {
+    Cells one = filled_with(0);
+    one.c[3][3] = 1;
+    Cells two = filled_with(0);
+    two.c[2][0] = 1;
+    two.c[4][6] = 1;
+    const struct {
+        const char* label;
+        Cells board;
+        std::int16_t marbles;
+        const char* rating;
+        int rating_x;
+    } cases[] = {
+        {"one marble", one, 1, "You Are Intelligent !", 230},
+        {"two marbles apart", two, 2, "    Wonderful !", 255},
+        {"no marble", filled_with(0), 0, " Try Again !", 255},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        TempDir dir;
+        ASSERT_EQ(write_board((dir / "board").c_str(), c.board.c), 1);
+        const Play run = play(dir, "Space L \"board\" Enter Space");
+        EXPECT_EQ(current_board(), c.board);
+        EXPECT_EQ(marble, c.marbles);
+        // The key after the name is the one the rating waits for.
+        const std::size_t before_rating_key = 1 + 1 + 5 + 1;
+        ASSERT_GT(run.screens.size(), before_rating_key);
+        const platform::Frame& shown = run.screens[before_rating_key];
+        const auto ink = ink_of(c.rating, c.rating_x);
+        ASSERT_FALSE(ink.empty());
+        EXPECT_TRUE(std::all_of(ink.begin(), ink.end(), [&shown](std::size_t at) { return shown[at] == bgi::BLACK; }));
+    }
 }
 
 }  // namespace
