@@ -1,0 +1,120 @@
+// Helpers for the tests of the game and its screen: boards written as text,
+// key scripts, headless runs with snapshots at chosen moments, and reading
+// the seven-segment counter back off the screen.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "game/state.h"
+#include "platform/frame.h"
+#include "platform/headless_device.h"
+#include "platform/key_script.h"
+#include "platform/run.h"
+
+namespace game_test {
+
+inline int at(const platform::Frame& frame, int px, int py) {
+    return frame[static_cast<std::size_t>(py * platform::kScreenWidth + px)];
+}
+inline int at(int px, int py) { return at(platform::screen(), px, py); }
+
+// Seven rows of seven characters, top to bottom: ' ' no hole, '.' an empty
+// hole, 'o' a marble, a digit that value (as only a loaded file can bring).
+using BoardText = std::vector<std::string>;
+
+inline void set_board(const BoardText& rows) {
+    for (int r = 0; r < 7; r++)
+        for (int c = 0; c < 7; c++) {
+            const char ch = rows[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)];
+            board[c][r] = static_cast<std::int16_t>(ch == ' ' ? -1 : ch == '.' ? 0 : ch == 'o' ? 1 : ch - '0');
+        }
+}
+
+inline BoardText board_text() {
+    BoardText rows(7);
+    for (int r = 0; r < 7; r++)
+        for (int c = 0; c < 7; c++) {
+            const int v = board[c][r];
+            rows[static_cast<std::size_t>(r)] += v == -1 ? ' ' : v == 0 ? '.' : v == 1 ? 'o' : static_cast<char>('0' + v);
+        }
+    return rows;
+}
+
+// The position a game starts from, centre empty.
+inline const BoardText kStart = {"  ooo  ", "  ooo  ", "ooooooo", "ooo.ooo", "ooooooo", "  ooo  ", "  ooo  "};
+
+inline std::vector<platform::ScriptedKey> keys(std::string_view script) {
+    platform::KeyScriptError error{};
+    auto parsed = platform::parse_key_script(script, error);
+    EXPECT_TRUE(parsed) << "key script line " << error.line << ": " << error.message;
+    return parsed ? *parsed : std::vector<platform::ScriptedKey>{};
+}
+
+// What a headless run left behind, besides the globals.
+struct Run {
+    int status = -1;
+    std::shared_ptr<platform::HeadlessDevice> device;
+    std::vector<platform::Frame> key_waits;          // before each untimed key, then at the end
+    std::map<std::int64_t, platform::Frame> frames;  // the screen at each asked-for time
+    std::string output;                              // standard output
+};
+
+// Runs `program` on a headless device from the game's starting state. The
+// screen "at" a time is the one shown while virtual time passed it, so a
+// snapshot at a key's own time is the screen just before that key.
+inline Run run(const std::vector<platform::ScriptedKey>& script, void (*program)(),
+               const std::vector<std::int64_t>& snapshot_ms = {}) {
+    Run result;
+    result.device = std::make_shared<platform::HeadlessDevice>(script);
+    result.device->on_key_wait = [&result](const platform::Frame& frame, std::int64_t) {
+        result.key_waits.push_back(frame);
+    };
+    result.device->on_clock_advance = [&](const platform::Frame& frame, std::int64_t from, std::int64_t to) {
+        for (std::int64_t ms : snapshot_ms)
+            if (from < ms && ms <= to) result.frames[ms] = frame;
+    };
+    reset_game_state();
+    testing::internal::CaptureStdout();
+    result.status = platform::run([&](std::string&) { return result.device; }, program);
+    result.output = testing::internal::GetCapturedStdout();
+    result.device->on_key_wait = nullptr;
+    result.device->on_clock_advance = nullptr;
+    return result;
+}
+
+// The segments a..g of a counter digit as bits 0..6, probed at the middle
+// of each; the digit's box has its reference corner at (left, top).
+inline int segments_lit(const platform::Frame& frame, int left, int top) {
+    const int probe[7][2] = {{5, 0}, {11, 5}, {11, 15}, {5, 20}, {-1, 15}, {-1, 5}, {5, 10}};
+    int mask = 0;
+    for (int s = 0; s < 7; s++)
+        if (at(frame, left + probe[s][0], top + probe[s][1]) == 10) mask |= 1 << s;
+    return mask;
+}
+
+// The usual seven-segment patterns, but the 7 also lights its upper left f.
+inline constexpr int kDigitSegments[10] = {0x3F, 0x06, 0x5B, 0x4F, 0x66, 0x6D, 0x7D, 0x27, 0x7F, 0x6F};
+
+inline int digit_shown(const platform::Frame& frame, int left, int top) {
+    const int mask = segments_lit(frame, left, top);
+    for (int d = 0; d < 10; d++)
+        if (kDigitSegments[d] == mask) return d;
+    return mask == 0 ? -1 : -2;  // -1 blank, -2 no digit
+}
+
+// The number the game's counter at (360, 425) shows, -1 for a blank field.
+inline int counter_shown(const platform::Frame& frame) {
+    const int tens = digit_shown(frame, 360, 425), units = digit_shown(frame, 375, 425);
+    if (tens == -1 && units == -1) return -1;
+    if (tens < 0 || units < 0) return -2;
+    return tens * 10 + units;
+}
+
+}  // namespace game_test
