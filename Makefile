@@ -24,6 +24,7 @@ test: build
 	cmake --build $(ASAN_BUILD) -j$(JOBS)
 	ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS)
 	ctest --test-dir $(ASAN_BUILD) --output-on-failure -j$(JOBS)
+	./tools/static-checks $(BUILD)
 
 bench: build
 	./$(BUILD)/bench/pelligran_bench

@@ -184,19 +184,17 @@ void gotoxy(int col, int row) {
 }
 
 int printf(const char* format, ...) {
-    std::va_list args;
+    // The program's messages are short; a longer one is cut at the buffer.
+    char out[4096];
+    va_list args;
     va_start(args, format);
-    std::va_list copy;
-    va_copy(copy, args);
-    const int length = std::vsnprintf(nullptr, 0, format, copy);
-    va_end(copy);
-    std::vector<char> out(length > 0 ? static_cast<std::size_t>(length) + 1 : 1);
-    std::vsnprintf(out.data(), out.size(), format, args);
+    int length = std::vsnprintf(out, sizeof out, format, args);
     va_end(args);
     if (length <= 0) return length;
+    if (length >= static_cast<int>(sizeof out)) length = sizeof out - 1;
 
     if (console.mode != Mode::graphics) {
-        std::fwrite(out.data(), 1, static_cast<std::size_t>(length), stdout);
+        std::fwrite(out, 1, static_cast<std::size_t>(length), stdout);
         std::fflush(stdout);
     }
     if (console.mode == Mode::standard_output) return length;

@@ -5,7 +5,7 @@
 
 namespace platform {
 
-HeadlessDevice::HeadlessDevice(std::vector<ScriptedKey> script)
+HeadlessDevice::HeadlessDevice(const std::vector<ScriptedKey>& script)
     : script_(script.begin(), script.end()) {}
 
 void HeadlessDevice::present(const Frame&, bool) { ++presents_; }

@@ -33,7 +33,7 @@ constexpr int kScriptRanOut = 2;
 
 class HeadlessDevice : public Device {
 public:
-    explicit HeadlessDevice(std::vector<ScriptedKey> script = {});
+    explicit HeadlessDevice(const std::vector<ScriptedKey>& script = {});
 
     std::int64_t now_ms() override { return now_; }
     void present(const Frame& frame, bool before_key_wait) override;

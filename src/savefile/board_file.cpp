@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -60,7 +61,8 @@ std::string final_target(const char* name) {
         const ssize_t length = readlink(path.c_str(), link, sizeof link);
         if (length <= 0 || static_cast<std::size_t>(length) == sizeof link) return {};
         std::string to(link, static_cast<std::size_t>(length));
-        path = to[0] == '/' ? to : folder_of(path) + to;
+        if (to[0] != '/') to.insert(0, folder_of(path));
+        path = std::move(to);
     }
     return {};
 }
