@@ -1,0 +1,389 @@
+// The SDL2 window: shows the frame letterboxed at any window size, turns key
+// events into PC keys, and plays the speaker's square wave through SDL audio.
+//
+// The picture goes through the window surface with framebuffer acceleration
+// off, so no OpenGL stack is loaded: the process stays near 10 MB instead of
+// the 100 MB that SDL's default renderer pulls in.
+#include "platform/sdl_device.h"
+
+#include <SDL.h>
+#include <pthread.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <cmath>
+#include <deque>
+#include <limits>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "platform/palette.h"
+#include "platform/sdl_keys.h"
+
+namespace platform {
+
+namespace {
+
+constexpr double kNever = std::numeric_limits<double>::infinity();
+
+// Frames closer together than this are held back; the wipes draw every 5 ms.
+constexpr double kFrameGapMs = 8;
+
+double clock_ms() {
+    static const auto epoch = std::chrono::steady_clock::now();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - epoch).count();
+}
+
+// A stop signal sets the flag and, while SDL's event queue exists, wakes the
+// wait with a quit event. The mutex keeps SDL from starting or stopping
+// under the signal thread's push.
+std::atomic<bool> stop_requested{false};
+std::mutex events_mutex;
+bool events_running = false;
+
+void throw_if_stopped() {
+    if (stop_requested) throw RunEnded{0, "stopped by a signal"};
+}
+
+// Left to itself SDL falls back to drawing offscreen, in no window at all;
+// unless SDL_VIDEODRIVER names a driver, only those that show a picture will do.
+void ask_for_a_real_screen() {
+    std::string drivers;
+    for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+        const std::string name = SDL_GetVideoDriver(i);
+        if (name == "offscreen" || name == "dummy" || name == "evdev") continue;
+        drivers += (drivers.empty() ? "" : ",") + name;
+    }
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+}
+
+bool start_sdl(std::string& why) {
+    const std::lock_guard lock(events_mutex);
+    ask_for_a_real_screen();
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        why = SDL_GetError();
+        SDL_Quit();
+        return false;
+    }
+    events_running = true;
+    return true;
+}
+
+// Stops SDL when the device that started it goes.
+struct SdlStarted {
+    SdlStarted() = default;
+    SdlStarted(const SdlStarted&) = delete;
+    SdlStarted& operator=(const SdlStarted&) = delete;
+    ~SdlStarted() {
+        const std::lock_guard lock(events_mutex);
+        events_running = false;
+        SDL_Quit();
+    }
+};
+
+// The largest 4:3 rectangle that fits a w x h window, centred.
+SDL_Rect letterbox(int w, int h) {
+    int pw = w;
+    int ph = w * 3 / 4;
+    if (ph > h) {
+        ph = h;
+        pw = h * 4 / 3;
+    }
+    return {(w - pw) / 2, (h - ph) / 2, pw, ph};
+}
+
+// The PC speaker as a square wave. The audio device is opened at the first
+// tone and closed after a spell of silence: an open device keeps a thread
+// and a sound server busy, which a game waiting for a key must not.
+//
+// Each buffer the audio thread asks for is laid on the clock just before the
+// request, when every start and stop in it is already known, so a tone lasts
+// exactly from sound to nosound whatever the buffer size.
+class Speaker {
+public:
+    Speaker() = default;
+    Speaker(const Speaker&) = delete;
+    Speaker& operator=(const Speaker&) = delete;
+    ~Speaker() { close(); }
+
+    void set(int hz) {
+        if (hz > 0 && !open()) return;
+        if (device_ == 0) return;
+        SDL_LockAudioDevice(device_);
+        changes_.push_back({clock_ms(), hz});
+        SDL_UnlockAudioDevice(device_);
+        sounding_ = hz > 0;
+        changed_ms_ = clock_ms();
+    }
+
+    // When the device should close if nothing sounds until then.
+    double close_due_ms() const { return device_ != 0 && !sounding_ ? changed_ms_ + kCloseAfterMs : kNever; }
+
+    void close_if_due(double now_ms) {
+        if (now_ms >= close_due_ms()) close();
+    }
+
+private:
+    static constexpr double kCloseAfterMs = 250;
+    static constexpr int kRate = 44100;
+    static constexpr Sint16 kAmplitude = 6000;
+
+    struct Change {
+        double at_ms;
+        int hz;
+    };
+
+    // Without a working audio driver the game stays silent, and does not ask again.
+    bool open() {
+        if (device_ != 0) return true;
+        if (unavailable_) return false;
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+            unavailable_ = true;
+            return false;
+        }
+        SDL_AudioSpec want{};
+        want.freq = kRate;
+        want.format = AUDIO_S16SYS;
+        want.channels = 1;
+        want.samples = 512;
+        want.callback = &Speaker::fill;
+        want.userdata = this;
+        device_ = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+        if (device_ == 0) {
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            unavailable_ = true;
+            return false;
+        }
+        changes_.clear();
+        hz_ = 0;
+        phase_ = 0;
+        stream_ms_ = clock_ms();
+        SDL_PauseAudioDevice(device_, 0);
+        return true;
+    }
+
+    void close() {
+        if (device_ == 0) return;
+        SDL_CloseAudioDevice(device_);
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        device_ = 0;
+    }
+
+    // Runs on SDL's audio thread, which holds the device lock meanwhile.
+    static void SDLCALL fill(void* userdata, Uint8* stream, int length) {
+        Speaker& s = *static_cast<Speaker*>(userdata);
+        auto* out = reinterpret_cast<Sint16*>(stream);
+        const int samples = length / static_cast<int>(sizeof(Sint16));
+        const double step_ms = 1000.0 / kRate;
+        double t = std::max(s.stream_ms_, clock_ms() - samples * step_ms);
+        for (int i = 0; i < samples; ++i, t += step_ms) {
+            while (!s.changes_.empty() && s.changes_.front().at_ms <= t) {
+                s.hz_ = s.changes_.front().hz;
+                s.changes_.pop_front();
+            }
+            if (s.hz_ == 0) {
+                out[i] = 0;
+                continue;
+            }
+            s.phase_ += static_cast<double>(s.hz_) / kRate;
+            if (s.phase_ >= 1) s.phase_ -= 1;
+            out[i] = s.phase_ < 0.5 ? kAmplitude : static_cast<Sint16>(-kAmplitude);
+        }
+        s.stream_ms_ = t;
+    }
+
+    SDL_AudioDeviceID device_ = 0;
+    bool unavailable_ = false;
+    bool sounding_ = false;
+    double changed_ms_ = 0;
+    // Shared with the audio thread, under the device lock.
+    std::deque<Change> changes_;
+    int hz_ = 0;
+    double phase_ = 0;
+    double stream_ms_ = 0;
+};
+
+class SdlDevice final : public Device {
+public:
+    bool create_window(std::string& why) {
+        SDL_Rect usable{0, 0, kScreenWidth, kScreenHeight};
+        SDL_GetDisplayUsableBounds(0, &usable);
+        const int scale = std::max(1, std::min(usable.w / kScreenWidth, usable.h / kScreenHeight));
+        window_.reset(SDL_CreateWindow("Pelligran", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                       kScreenWidth * scale, kScreenHeight * scale, SDL_WINDOW_RESIZABLE));
+        if (window_ && SDL_GetWindowSurface(window_.get())) {
+            picture_.reset(SDL_CreateRGBSurfaceWithFormatFrom(pixels_.data(), kScreenWidth, kScreenHeight, 32,
+                                                              kScreenWidth * 4, SDL_PIXELFORMAT_RGB888));
+        }
+        if (!picture_) why = SDL_GetError();
+        opened_ms_ = clock_ms();
+        return picture_ != nullptr;
+    }
+
+    std::int64_t now_ms() override { return static_cast<std::int64_t>(clock_ms() - opened_ms_); }
+
+    void present(const Frame& frame, bool before_key_wait) override {
+        throw_if_stopped();
+        convert_frame(frame, pixels_.data());
+        if (before_key_wait || clock_ms() >= shown_ms_ + kFrameGapMs) {
+            show();
+        } else {
+            held_back_ = true;
+        }
+    }
+
+    std::optional<std::uint16_t> next_key(std::int64_t deadline_ms, bool looking_for_key) override {
+        if (looking_for_key && held_back_) show();
+        const double deadline = deadline_ms == kForever ? kNever : opened_ms_ + static_cast<double>(deadline_ms);
+        for (;;) {
+            throw_if_stopped();
+            if (!keys_.empty()) {
+                const std::uint16_t key = keys_.front();
+                keys_.pop_front();
+                return key;
+            }
+            const double now = clock_ms();
+            if (held_back_ && now >= shown_ms_ + kFrameGapMs) show();
+            speaker_.close_if_due(now);
+
+            // Sleep in SDL until an event, the deadline, or a held-back frame or
+            // the speaker's close falls due; never a spinning poll. Past the
+            // deadline this only takes the events already there.
+            double wake = std::min(deadline, speaker_.close_due_ms());
+            if (held_back_) wake = std::min(wake, shown_ms_ + kFrameGapMs);
+            const double wait_ms = std::max(0.0, std::ceil(wake - now));
+            const int timeout = wait_ms > std::numeric_limits<int>::max() ? -1 : static_cast<int>(wait_ms);
+            SDL_Event event;
+            if (SDL_WaitEventTimeout(&event, timeout)) {
+                handle(event);
+            } else if (clock_ms() >= deadline) {
+                return std::nullopt;
+            }
+        }
+    }
+
+    void tone(int hz) override { speaker_.set(hz); }
+
+private:
+    // The last frame to the window, letterboxed in black.
+    void show() {
+        held_back_ = false;
+        shown_ms_ = clock_ms();
+        SDL_Surface* surface = SDL_GetWindowSurface(window_.get());
+        if (!surface) return;  // mid-resize: the size change that follows shows it
+        const SDL_Rect place = letterbox(surface->w, surface->h);
+        const SDL_Rect bars[] = {
+            {0, 0, place.x, surface->h},
+            {place.x + place.w, 0, surface->w - place.x - place.w, surface->h},
+            {0, 0, surface->w, place.y},
+            {0, place.y + place.h, surface->w, surface->h - place.y - place.h},
+        };
+        SDL_FillRects(surface, bars, 4, SDL_MapRGB(surface->format, 0, 0, 0));
+        SDL_Rect target = place;  // the blit clips its target rectangle in place
+        SDL_BlitScaled(picture_.get(), nullptr, surface, &target);
+        SDL_UpdateWindowSurface(window_.get());
+    }
+
+    void handle(const SDL_Event& event) {
+        switch (event.type) {
+        case SDL_QUIT:
+            throw RunEnded{0, stop_requested ? "stopped by a signal" : "the window was closed"};
+        case SDL_WINDOWEVENT:
+            if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                show();
+            }
+            break;
+        case SDL_KEYDOWN:
+            take_key_down(event.key);
+            break;
+        case SDL_TEXTINPUT:
+            add(pc_key(SDL_SCANCODE_UNKNOWN, SDL_GetModState(), event.text.text));
+            break;
+        default:
+            break;
+        }
+    }
+
+    void take_key_down(const SDL_KeyboardEvent& key) {
+        const int scancode = key.keysym.scancode;
+        const unsigned mod = key.keysym.mod;
+        if (is_window_key(scancode, mod)) {
+            if (!key.repeat) toggle_full_screen();
+            return;
+        }
+        // SDL queues the character of a press as a text event right behind its
+        // key event; taking it here makes the two one key.
+        SDL_Event text;
+        const bool typed = SDL_PeepEvents(&text, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1 &&
+                           text.type == SDL_TEXTINPUT &&
+                           SDL_PeepEvents(&text, 1, SDL_GETEVENT, SDL_TEXTINPUT, SDL_TEXTINPUT) == 1;
+        add(pc_key(scancode, mod, typed ? text.text.text : nullptr));
+    }
+
+    void add(std::optional<std::uint16_t> key) {
+        if (key) keys_.push_back(*key);
+    }
+
+    void toggle_full_screen() {
+        const bool full = (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN) != 0;
+        SDL_SetWindowFullscreen(window_.get(), full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    }
+
+    // Destroyed in reverse: the speaker, picture and window go before SDL stops.
+    SdlStarted started_;
+    std::unique_ptr<SDL_Window, decltype(&SDL_DestroyWindow)> window_{nullptr, &SDL_DestroyWindow};
+    std::vector<std::uint32_t> pixels_ = std::vector<std::uint32_t>(kScreenWidth * kScreenHeight);
+    std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)> picture_{nullptr, &SDL_FreeSurface};
+    Speaker speaker_;
+    std::deque<std::uint16_t> keys_;
+    double opened_ms_ = 0;
+    double shown_ms_ = -kNever;
+    bool held_back_ = false;
+};
+
+}  // namespace
+
+std::shared_ptr<Device> open_sdl_device(std::string& why) {
+    throw_if_stopped();
+    // Xlib ends the process with exit() when the display goes away. Shutting
+    // SDL down against the dead display from the exit handlers would hang,
+    // so a device still open by then is left to the end of the process.
+    static std::atomic<bool> exiting{false};
+    [[maybe_unused]] static const int registered = std::atexit([] { exiting = true; });
+    if (!start_sdl(why)) return nullptr;
+    std::shared_ptr<SdlDevice> device(new SdlDevice, [](SdlDevice* d) {
+        if (!exiting) delete d;
+    });
+    if (!device->create_window(why)) return nullptr;
+    throw_if_stopped();
+    return device;
+}
+
+void catch_stop_signals() {
+    sigset_t stops;
+    sigemptyset(&stops);
+    sigaddset(&stops, SIGINT);
+    sigaddset(&stops, SIGTERM);
+    // Blocked before any other thread exists, the signals reach only the waiter.
+    pthread_sigmask(SIG_BLOCK, &stops, nullptr);
+    std::thread([stops] {
+        int signal = 0;
+        while (sigwait(&stops, &signal) == 0) {
+            stop_requested = true;
+            const std::lock_guard lock(events_mutex);
+            if (events_running) {
+                SDL_Event quit{};
+                quit.type = SDL_QUIT;
+                SDL_PushEvent(&quit);
+            }
+        }
+    }).detach();
+}
+
+}  // namespace platform

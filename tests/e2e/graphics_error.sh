@@ -1,0 +1,12 @@
+#!/bin/sh
+# Without a display the game says why on standard output and ends with status 1.
+. "$(dirname "$0")/lib.sh"
+
+STATUS=0
+env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER XDG_RUNTIME_DIR="$WORK" \
+    timeout 10 "$GAME" >"$WORK/stdout" 2>"$WORK/stderr" </dev/null || STATUS=$?
+
+[ "$STATUS" = 1 ] || fail "exit status $STATUS, expected 1"
+[ "$(wc -l <"$WORK/stdout")" = 1 ] || fail "standard output is not one line: $(cat "$WORK/stdout")"
+grep -q '^Graphics error: .' "$WORK/stdout" || fail "no graphics error line: $(cat "$WORK/stdout")"
+echo "ok: $(cat "$WORK/stdout")"

@@ -1,0 +1,122 @@
+# The harness of the end-to-end tests: a private X server, the real game in
+# it, keys sent with xdotool, screenshots taken with ImageMagick's import and
+# compared with the headless replay of the same keys.
+#
+# A test sources this with the game and pelligran-replay as $1 and $2. Every
+# process started here is ended by the exit trap, and every wait has a limit.
+
+set -eu
+
+GAME=$1
+REPLAY=$2
+SKIP=77  # ctest's skip status for a machine without the X tools
+
+WORK=$(mktemp -d "${TMPDIR:-/tmp}/pelligran-e2e.XXXXXX")
+PIDS=""
+GAME_PID=""
+WINDOW=""
+
+# ended PID: the process is gone or only waits to be reaped.
+ended() {
+    [ ! -e "/proc/$1" ] || [ "$(sed 's/.*) //' "/proc/$1/stat" 2>/dev/null | cut -c1)" = Z ]
+}
+
+# Ends what the test started, newest first, so that the game goes before its
+# X server; whatever ignores SIGTERM for 2 s is killed.
+cleanup() {
+    for pid in $PIDS; do STARTED="$pid ${STARTED:-}"; done
+    for pid in ${STARTED:-}; do
+        kill "$pid" 2>/dev/null || true
+        wait_for 2 ended "$pid" || kill -KILL "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+    done
+    rm -rf "$WORK"
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM HUP
+
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+now_ms() { echo $(($(date +%s%N) / 1000000)); }
+
+# wait_for SECONDS COMMAND...: retries the command until it succeeds.
+wait_for() {
+    limit=$(($(now_ms) + $1 * 1000))
+    shift
+    until "$@"; do
+        [ "$(now_ms)" -lt "$limit" ] || return 1
+        sleep 0.05
+    done
+}
+
+need_x_tools() {
+    for tool in Xvfb xdotool import compare convert; do
+        command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: $tool is not installed"; exit $SKIP; }
+    done
+}
+
+# start_x WxHxDEPTH: an X server on a display number it picks itself, so
+# that tests can run side by side; DISPLAY points at it, X_PID is the server.
+start_x() {
+    need_x_tools
+    Xvfb -displayfd 3 -screen 0 "$1" -nolisten tcp 3>"$WORK/display" 2>"$WORK/xvfb.log" &
+    X_PID=$!
+    PIDS="$PIDS $X_PID"
+    wait_for 10 test -s "$WORK/display" || fail "Xvfb did not start: $(cat "$WORK/xvfb.log")"
+    DISPLAY=:$(cat "$WORK/display")
+    export DISPLAY
+}
+
+# start_game: the game with its standard output and error kept; WINDOW is
+# its window once mapped.
+start_game() {
+    "$GAME" >"$WORK/stdout" 2>"$WORK/stderr" &
+    GAME_PID=$!
+    PIDS="$PIDS $GAME_PID"
+    WINDOW=$(timeout 10 xdotool search --sync --name '^Pelligran$' | head -n 1) || true
+    [ -n "$WINDOW" ] || fail "the game's window did not appear"
+}
+
+# wait_exit SECONDS: waits for the game to end and sets STATUS to its exit
+# status; a game still running after SECONDS is killed and fails the test.
+wait_exit() {
+    wait_for "$1" ended "$GAME_PID" || { kill -KILL "$GAME_PID"; fail "the game did not end within $1 s"; }
+    STATUS=0
+    wait "$GAME_PID" || STATUS=$?
+    PIDS=$(echo " $PIDS " | sed "s/ $GAME_PID / /")
+}
+
+press() { xdotool key --window "$WINDOW" "$@"; }
+
+# A key that ends the game closes the window before its release could reach it.
+press_last() { xdotool keydown --window "$WINDOW" "$1"; }
+
+# replay SCRIPT: the headless run of SCRIPT; its snapshots at each key and
+# at the end are $WORK/replay/0001.png ..., its standard output is
+# $WORK/replay.stdout. A script may run out while the game waits (status 2).
+replay() {
+    mkdir -p "$WORK/replay"
+    printf '%s\n' "$1" >"$WORK/replay.keys"
+    replayed=0
+    "$REPLAY" --snapshots "$WORK/replay" "$WORK/replay.keys" >"$WORK/replay.stdout" 2>"$WORK/replay.stderr" ||
+        replayed=$?
+    [ "$replayed" = 0 ] || [ "$replayed" = 2 ] || fail "pelligran-replay failed: $(cat "$WORK/replay.stderr")"
+}
+
+# differing_pixels A B: how many pixels of two pictures differ.
+differing_pixels() { compare -metric AE "$1" "$2" null: 2>&1 || true; }
+
+shows() {
+    import -window "$WINDOW" "$WORK/shot.png" 2>/dev/null &&
+        [ "$(differing_pixels "$WORK/shot.png" "$1")" = 0 ]
+}
+
+# expect_window PICTURE WHAT: the window comes to show PICTURE pixel for
+# pixel within a few seconds (the cursor blinks, so a single shot may miss it).
+expect_window() {
+    wait_for 5 shows "$1" ||
+        fail "the window does not show $2: $(differing_pixels "$WORK/shot.png" "$1") pixels differ"
+}
