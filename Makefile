@@ -27,7 +27,7 @@ test: build
 	./tools/static-checks $(BUILD)
 
 bench: build
-	./$(BUILD)/bench/pelligran_bench
+	./bench/figures.sh $(BUILD)
 
 # `make install PREFIX=/usr DESTDIR=/tmp/stage` installs the game, its desktop
 # entry, icons, metainfo and manual page; `make package` builds the .deb into

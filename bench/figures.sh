@@ -1,0 +1,159 @@
+#!/bin/sh
+# The figures of `make bench`: the game measured in its real window under a
+# private Xvfb by tools/window-probe (map time, wipes, blink, idle CPU, peak
+# memory), then the frame conversion against a plain copy of its output,
+# both benchmarks in one run. Prints a table with the targets; a missed
+# target is reported as MISSED, and the script still ends with status 0.
+#
+# Usage: bench/figures.sh [BUILD_DIR]
+set -u
+
+build=${1:-build}
+cd "$(dirname "$0")/.." || exit 1
+
+game=$build/pelligran
+probe=$build/bench/window-probe
+bench=$build/bench/pelligran_bench
+log=$build/bench/window-probe.log
+
+for f in "$game" "$probe" "$bench"; do
+    if [ ! -x "$f" ]; then
+        echo "figures: $f is missing; build $build first (make build)" >&2
+        exit 1
+    fi
+done
+if ! command -v Xvfb >/dev/null 2>&1; then
+    echo "figures: Xvfb is missing (make deps)" >&2
+    exit 1
+fi
+
+tmp=$(mktemp -d)
+xvfb_pid=""
+cleanup() {
+    if [ -n "$xvfb_pid" ]; then
+        kill "$xvfb_pid" 2>/dev/null
+        wait "$xvfb_pid" 2>/dev/null
+    fi
+    rm -rf "$tmp"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+# A display of our own, from :93 up past any that is taken; Xvfb writes
+# the number it got to fd 3 once it accepts clients.
+n=93
+while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
+Xvfb ":$n" -displayfd 3 -screen 0 640x480x24 -nolisten tcp -noreset \
+    3>"$tmp/display" >"$tmp/xvfb.log" 2>&1 &
+xvfb_pid=$!
+i=0
+while [ ! -s "$tmp/display" ] && [ $i -lt 100 ] && kill -0 "$xvfb_pid" 2>/dev/null; do
+    sleep 0.1
+    i=$((i + 1))
+done
+if [ ! -s "$tmp/display" ]; then
+    echo "figures: Xvfb did not start on :$n:" >&2
+    cat "$tmp/xvfb.log" >&2
+    exit 1
+fi
+display=":$(head -n 1 "$tmp/display")"
+
+echo "Measuring $game in a 640x480 window on Xvfb $display (about 20 s) ..."
+DISPLAY=$display timeout 150 "$probe" --idle-seconds 10 --game-output "$tmp/credits.txt" "$game" \
+    >"$log" 2>&1
+probe_status=$?
+
+# The value of a "result NAME VALUE" line of the probe, or nothing.
+value() {
+    awk -v name="$1" '$1 == "result" && $2 == name { print $3; exit }' "$log"
+}
+
+# One line of the table: the figure, its value and unit, the target, the mark.
+line() {
+    printf '  %-40s %14s %-24s %s\n' "$1" "$2" "$3" "$4"
+}
+
+# A measured time against the time it should take, within 5 %.
+against() { # LABEL NAME EXPECTED_S
+    m=$(value "$2")
+    if [ -z "$m" ]; then
+        line "$1" "-" "$(printf '%.3f s +-5%%' "$3")" "MISSED (not measured)"
+        return
+    fi
+    awk -v label="$1" -v m="$m" -v e="$3" 'BEGIN {
+        d = (m - e) / e * 100
+        mark = (d <= 5 && d >= -5) ? "ok" : "MISSED"
+        printf "  %-40s %10.3f %-3s %-24s %+.1f %%  %s\n", label, m, "s", sprintf("%.3f s +-5%%", e), d, mark
+    }'
+}
+
+# A figure with an upper bound: NAME UNIT LIMIT, passing when at most (or
+# under, with "<") the limit.
+bounded() { # LABEL NAME FORMAT UNIT RELATION LIMIT
+    m=$(value "$2")
+    if [ -z "$m" ]; then
+        line "$1" "-" "$5 $6 $4" "MISSED (not measured)"
+        return
+    fi
+    awk -v label="$1" -v m="$m" -v fmt="$3" -v unit="$4" -v rel="$5" -v lim="$6" 'BEGIN {
+        ok = (rel == "<") ? (m < lim) : (m <= lim)
+        printf "  %-40s %10s %-3s %-24s %s\n", label, sprintf(fmt, m), unit, rel " " lim " " unit, ok ? "ok" : "MISSED"
+    }'
+}
+
+echo
+echo "Pelligran in its window ($game, Xvfb $display 640x480x24; log: $log)"
+echo
+printf '  %-40s %14s %-24s %s\n' "figure" "measured" "target" "deviation, mark"
+bounded "window mapped after exec (MapNotify)" map_ms "%.1f" ms "<=" 60
+bounded "title drawn in the window after exec" title_ms "%.1f" ms "<=" 60
+against "title wipe, 321 x 5 ms" title_wipe 1.605
+against "closing wipe 1, 221 x 10 ms" closing_wipe_1 2.210
+against "closing wipe 2, 221 x 8 ms" closing_wipe_2 1.768
+against "blink cycle, 20 ticks of 18.2 Hz" blink_cycle 1.0989
+bounded "idle CPU at the playfield (/proc stat)" idle_cpu "%.2f" "%" "<=" 0.2
+bounded "idle CPU, scheduler's ns (all threads)" idle_cpu_ns "%.3f" "%" "<=" 0.2
+bounded "peak resident memory (VmHWM)" peak_rss "%.1f" MiB "<" 20
+echo
+echo "  Cross-checks and details:"
+against "  title wipe, first step to playfield" title_wipe_to_playfield 1.605
+against "  closing wipes, first step to text" closing_wipes_to_text 3.978
+awk '$1 == "result" {
+    if ($2 == "title_wipe_steps_seen") printf "    title wipe: %s frames showed steps %s\n", $3, $4
+    if ($2 == "closing_wipe_1_steps_seen") printf "    closing wipe 1: %s frames showed steps %s\n", $3, $4
+    if ($2 == "closing_wipe_2_steps_seen") printf "    closing wipe 2: %s frames showed steps %s (those before 121 change nothing)\n", $3, $4
+    if ($2 == "blink_cycles") printf "    blink: %s full cycles, each %s %s\n", $3, $4, $5
+    if ($2 == "idle_wakeups") printf "    idle: %.1f context switches a second, ", $3
+    if ($2 == "idle_threads") printf "%s threads\n", $3
+    if ($2 == "title_key_to_wipe_ms") printf "    key at the title to the first wipe frame: %.1f ms\n", $3
+    if ($2 == "closing_key_to_wipe_ms") printf "    Esc to the first closing wipe frame: %.1f ms\n", $3
+    if ($2 == "exit_status") printf "    the game ended with status %s after the last key\n", $3
+    if ($2 == "error") printf "    MISSED stage: %s\n", $3
+}' "$log"
+if [ "$probe_status" -ne 0 ]; then
+    echo "    MISSED: the probe ended with status $probe_status (see $log)"
+fi
+if ! grep -q "Pelligran" "$tmp/credits.txt" 2>/dev/null; then
+    echo "    MISSED: the credits did not reach standard output"
+fi
+
+# The conversion and the copy it is compared with, in one run.
+echo
+echo "Frame conversion against a plain copy of its 1.2 MB output ($bench, median of 5)"
+"$bench" --benchmark_filter='^BM_(ConvertFrame|CopyConvertedFrame)$' --benchmark_repetitions=5 \
+    --benchmark_report_aggregates_only=true --benchmark_format=json >"$tmp/bench.json" 2>"$tmp/bench.err"
+awk '
+    /"name":/ { name = $2; gsub(/[",]/, "", name) }
+    /"real_time":/ { t = $2; gsub(/,/, "", t); real[name] = t }
+    /"time_unit":/ { u = $2; gsub(/[",]/, "", u); unit[name] = u }
+    END {
+        c = real["BM_ConvertFrame_median"]; m = real["BM_CopyConvertedFrame_median"]
+        if (c == "" || m == "" || m <= 0) { print "  MISSED (the benchmarks did not run)"; exit }
+        scale["ns"] = 1e-3; scale["us"] = 1; scale["ms"] = 1e3; scale["s"] = 1e6
+        cu = c * scale[unit["BM_ConvertFrame_median"]]; mu = m * scale[unit["BM_CopyConvertedFrame_median"]]
+        printf "  %-40s %10.1f us\n", "BM_ConvertFrame", cu
+        printf "  %-40s %10.1f us\n", "BM_CopyConvertedFrame (memcpy)", mu
+        r = cu / mu
+        printf "  %-40s %10.2f x   %-24s %s\n", "conversion / copy", r, "<= 2 x", r <= 2 ? "ok" : "MISSED"
+    }' "$tmp/bench.json"
+exit 0

@@ -1,0 +1,766 @@
+// window-probe: starts the game under an X server and times what its real
+// window shows, for `make bench`.
+//
+//   window-probe [options] GAME
+//
+// It watches the root window for the game's window to be created and mapped
+// (the map time comes from the server's MapNotify, read as it arrives), then
+// follows every Damage event of that window and reads back the few pixels
+// that tell the screens apart: the title, the title wipe, the playfield with
+// its blinking cursor, the two closing wipes and the text screen. It presses
+// the keys itself through XTest: one key at the title, Esc after the idle
+// spell at the playfield, one key at the text screen.
+//
+// Each observation is printed as a line with its time in milliseconds since
+// the game's exec; the figures follow as "result NAME VALUE" lines. Every
+// wait has a time limit, and the game is killed if it is still there at the
+// end. Exit status: 0 when every stage was seen, 1 when one was missed, 2 for
+// a usage or X server problem, 3 when the overall time limit struck.
+#include <X11/Xlib.h>
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/extensions/Xdamage.h>
+#include <X11/keysym.h>
+#include <dirent.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The game's screen and the colours the probe looks for (0xRRGGBB).
+constexpr int kWidth = 640;
+constexpr int kHeight = 480;
+constexpr std::uint32_t kBlack = 0x000000;
+constexpr std::uint32_t kBlue = 0x0000AA;
+constexpr std::uint32_t kCyan = 0x00AAAA;
+constexpr std::uint32_t kLightGray = 0xAAAAAA;
+constexpr std::uint32_t kLightGreen = 0x55FF55;
+
+// The row and column whose pixels follow the wipes: row 240 runs through the
+// strip that the first closing wipe leaves, column 320 is where all of them end.
+constexpr int kRow = 240;
+constexpr int kColumn = 320;
+
+// Steps of each wipe: the title's, then the two closing ones.
+constexpr int kTitleSteps = 321;
+constexpr int kClosingSteps = 221;
+
+double now_ms() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
+}
+
+pid_t game_pid = 0;
+
+// The overall time limit: the game goes, and so does the probe.
+void on_alarm(int) {
+    if (game_pid > 0) kill(game_pid, SIGKILL);
+    const char message[] = "result error overall-time-limit\n";
+    (void)!write(STDOUT_FILENO, message, sizeof message - 1);
+    _exit(3);
+}
+
+// A window the game may destroy while a request is under way is no reason to stop.
+int x_errors = 0;
+int on_x_error(Display*, XErrorEvent*) {
+    ++x_errors;
+    return 0;
+}
+
+struct Options {
+    std::string game;
+    std::string game_output = "/dev/null";
+    double title_hold_ms = 500;
+    double settle_ms = 1000;
+    double idle_ms = 10000;
+    unsigned timeout_s = 90;
+};
+
+void usage() {
+    std::fputs(
+        "usage: window-probe [options] GAME\n"
+        "  --idle-seconds S    CPU measured at the playfield over S seconds (10)\n"
+        "  --settle-ms MS      wait at the playfield before measuring (1000)\n"
+        "  --title-hold-ms MS  wait at the title before its key (500)\n"
+        "  --timeout-seconds S overall time limit (90)\n"
+        "  --game-output FILE  the game's standard output (/dev/null)\n"
+        "DISPLAY names the X server; it needs the DAMAGE and XTEST extensions.\n",
+        stderr);
+}
+
+std::optional<Options> parse(int argc, char** argv) {
+    Options o;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const bool has_value = i + 1 < argc;
+        if (arg == "--idle-seconds" && has_value) {
+            o.idle_ms = std::atof(argv[++i]) * 1000;
+        } else if (arg == "--settle-ms" && has_value) {
+            o.settle_ms = std::atof(argv[++i]);
+        } else if (arg == "--title-hold-ms" && has_value) {
+            o.title_hold_ms = std::atof(argv[++i]);
+        } else if (arg == "--timeout-seconds" && has_value) {
+            o.timeout_s = static_cast<unsigned>(std::atoi(argv[++i]));
+        } else if (arg == "--game-output" && has_value) {
+            o.game_output = argv[++i];
+        } else if (o.game.empty() && !arg.empty() && arg[0] != '-') {
+            o.game = arg;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (o.game.empty() || o.idle_ms <= 0 || o.timeout_s == 0) return std::nullopt;
+    return o;
+}
+
+// What /proc tells about the game's use of the processor.
+struct CpuSample {
+    double at_ms = 0;
+    long long ticks = 0;       // utime + stime of the whole process, in clock ticks
+    long long run_ns = 0;      // time on a CPU, summed over the threads there now
+    long long switches = 0;    // context switches, voluntary and not, of those threads
+    int threads = 0;
+};
+
+std::string read_file(const std::string& path) {
+    std::ifstream in(path);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+long long status_field(const std::string& status, const std::string& name) {
+    const auto at = status.find(name + ":");
+    if (at == std::string::npos) return -1;
+    return std::atoll(status.c_str() + at + name.size() + 1);
+}
+
+CpuSample sample_cpu(pid_t pid) {
+    CpuSample s;
+    s.at_ms = now_ms();
+    const std::string base = "/proc/" + std::to_string(pid);
+    const std::string stat = read_file(base + "/stat");
+    const auto close = stat.rfind(')');
+    if (close != std::string::npos) {
+        // After the command's closing parenthesis: field 3 (state) onwards;
+        // utime and stime are fields 14 and 15.
+        std::istringstream fields(stat.substr(close + 1));
+        std::string field;
+        for (int n = 3; n <= 15 && fields >> field; ++n) {
+            if (n == 14 || n == 15) s.ticks += std::atoll(field.c_str());
+        }
+    }
+    if (DIR* tasks = opendir((base + "/task").c_str())) {
+        while (const dirent* entry = readdir(tasks)) {
+            if (entry->d_name[0] == '.') continue;
+            const std::string task = base + "/task/" + entry->d_name;
+            s.run_ns += std::atoll(read_file(task + "/schedstat").c_str());
+            const std::string status = read_file(task + "/status");
+            s.switches += std::max(0LL, status_field(status, "voluntary_ctxt_switches")) +
+                          std::max(0LL, status_field(status, "nonvoluntary_ctxt_switches"));
+            ++s.threads;
+        }
+        closedir(tasks);
+    }
+    return s;
+}
+
+// A run of steps seen on the screen: the first time each new step showed.
+struct Steps {
+    std::vector<std::pair<double, int>> seen;
+
+    void add(double t, int step) {
+        if (seen.empty() || step > seen.back().second) seen.emplace_back(t, step);
+    }
+    // The whole wipe's length from the pace of the steps seen, in seconds.
+    std::optional<double> length_s(int steps, int min_span) const {
+        if (seen.size() < 2) return std::nullopt;
+        const int span = seen.back().second - seen.front().second;
+        if (span < min_span) return std::nullopt;
+        return (seen.back().first - seen.front().first) / span * steps / 1000;
+    }
+};
+
+class Probe {
+public:
+    explicit Probe(Options options) : o_(std::move(options)) {}
+
+    int run() {
+        if (!open_display()) return 2;
+        signal(SIGALRM, on_alarm);
+        alarm(o_.timeout_s);
+        if (!start_game()) return 2;
+        const bool complete = stages();
+        finish_game();
+        report();
+        return complete ? 0 : 1;
+    }
+
+private:
+    enum class Screen { none, title, title_wipe, playfield, closing, text };
+
+    // Pixels of a rectangle of the game's 640 x 480 screen, read from the window.
+    struct Grab {
+        int x = 0, y = 0, w = 0, h = 0;
+        std::vector<std::uint32_t> rgb;
+        bool ok() const { return !rgb.empty(); }
+        std::size_t index(int gx, int gy) const {
+            const int i = (gy - y) * w + (gx - x);
+            return static_cast<std::size_t>(i);
+        }
+        std::uint32_t at(int gx, int gy) const { return rgb[index(gx, gy)]; }
+    };
+
+    bool open_display() {
+        display_ = XOpenDisplay(nullptr);
+        if (!display_) {
+            std::fprintf(stderr, "window-probe: cannot open the display %s\n", XDisplayName(nullptr));
+            return false;
+        }
+        XSetErrorHandler(on_x_error);
+        fcntl(ConnectionNumber(display_), F_SETFD, FD_CLOEXEC);
+        int error_base = 0, major = 0, minor = 0;
+        if (!XDamageQueryExtension(display_, &damage_event_, &error_base)) {
+            std::fputs("window-probe: the X server has no DAMAGE extension\n", stderr);
+            return false;
+        }
+        if (!XTestQueryExtension(display_, &error_base, &error_base, &major, &minor)) {
+            std::fputs("window-probe: the X server has no XTEST extension\n", stderr);
+            return false;
+        }
+        root_ = DefaultRootWindow(display_);
+        const Visual* visual = DefaultVisual(display_, DefaultScreen(display_));
+        if (visual->c_class != TrueColor || DefaultDepth(display_, DefaultScreen(display_)) < 24) {
+            std::fputs("window-probe: the X server's screen must be TrueColor, 24 bits deep\n", stderr);
+            return false;
+        }
+        masks_[0] = visual->red_mask;
+        masks_[1] = visual->green_mask;
+        masks_[2] = visual->blue_mask;
+        net_wm_pid_ = XInternAtom(display_, "_NET_WM_PID", False);
+        XSelectInput(display_, root_, SubstructureNotifyMask);
+        XSync(display_, False);
+        return true;
+    }
+
+    // The child takes the time just before exec; that moment is time zero.
+    bool start_game() {
+        auto* exec_ms = static_cast<double*>(
+            mmap(nullptr, sizeof(double), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
+        if (exec_ms == MAP_FAILED) return false;
+        *exec_ms = 0;
+        const pid_t pid = fork();
+        if (pid < 0) return false;
+        if (pid == 0) {
+            const int out = open(o_.game_output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (out >= 0) dup2(out, STDOUT_FILENO);
+            char* const args[] = {const_cast<char*>(o_.game.c_str()), nullptr};
+            *exec_ms = now_ms();
+            execv(o_.game.c_str(), args);
+            std::perror("window-probe: exec");
+            _exit(127);
+        }
+        game_pid = pid;
+        // The child has written its time before exec, whatever it does next,
+        // by the time its window can exist; until then the fork time stands in.
+        start_ms_ = now_ms();
+        exec_ms_ = exec_ms;
+        std::printf("%10.3f start    pid %d: %s\n", 0.0, static_cast<int>(pid), o_.game.c_str());
+        return true;
+    }
+
+    double t(double ms) const { return ms - start_ms_; }
+
+    void event_line(double at, const char* what, const std::string& detail) {
+        std::printf("%10.3f %-8s %s\n", t(at), what, detail.c_str());
+    }
+
+    // Reads and handles events until `done` holds or the time runs out.
+    template <typename Done>
+    bool pump(double until_ms, Done done) {
+        for (;;) {
+            if (done()) return true;
+            if (!game_alive()) return false;
+            const double left = until_ms - now_ms();
+            if (left <= 0) return false;
+            if (XPending(display_) == 0) {
+                pollfd fd{ConnectionNumber(display_), POLLIN, 0};
+                poll(&fd, 1, static_cast<int>(std::min(left, 100.0)) + 1);
+            }
+            const double at = now_ms();
+            bool damaged = false;
+            while (XPending(display_) > 0) {
+                XEvent event;
+                XNextEvent(display_, &event);
+                damaged |= handle(event, at);
+            }
+            if (damaged) look(at);
+        }
+    }
+
+    bool game_alive() {
+        if (exited_) return false;
+        int status = 0;
+        if (waitpid(game_pid, &status, WNOHANG) == game_pid) {
+            exited_ = true;
+            exit_status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            exit_ms_ = now_ms();
+            event_line(exit_ms_, "exit", "status " + std::to_string(exit_status_));
+            return false;
+        }
+        return true;
+    }
+
+    bool is_game_window(Window w) {
+        Atom type = None;
+        int format = 0;
+        unsigned long items = 0, after = 0;
+        unsigned char* data = nullptr;
+        bool ours = false;
+        if (XGetWindowProperty(display_, w, net_wm_pid_, 0, 1, False, XA_CARDINAL, &type, &format, &items,
+                               &after, &data) == Success &&
+            data && format == 32 && items == 1) {
+            ours = static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data)) == game_pid;
+        }
+        if (data) XFree(data);
+        char* name = nullptr;
+        if (!ours && XFetchName(display_, w, &name) && name) ours = std::strcmp(name, "Pelligran") == 0;
+        if (name) XFree(name);
+        return ours;
+    }
+
+    // Returns whether the game's window was damaged.
+    bool handle(const XEvent& event, double at) {
+        if (event.type == damage_event_ + XDamageNotify) {
+            const auto& notify = reinterpret_cast<const XDamageNotifyEvent&>(event);
+            return window_ != 0 && notify.damage == damage_;
+        }
+        switch (event.type) {
+        case CreateNotify:
+            // Every new top-level window is watched from birth, so that no
+            // drawing escapes; the one the game maps is kept.
+            if (event.xcreatewindow.parent == root_ && window_ == 0) {
+                damages_[event.xcreatewindow.window] =
+                    XDamageCreate(display_, event.xcreatewindow.window, XDamageReportNonEmpty);
+            }
+            break;
+        case MapNotify:
+            if (window_ == 0 && is_game_window(event.xmap.window)) found_window(event.xmap.window, at);
+            break;
+        case ConfigureNotify:
+            if (event.xconfigure.window == window_) {
+                window_w_ = event.xconfigure.width;
+                window_h_ = event.xconfigure.height;
+                event_line(at, "resize", std::to_string(window_w_) + "x" + std::to_string(window_h_));
+            }
+            break;
+        case DestroyNotify:
+            if (event.xdestroywindow.window == window_) {
+                event_line(at, "destroy", "the game's window");
+                window_ = 0;
+            }
+            damages_.erase(event.xdestroywindow.window);
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+    void found_window(Window w, double at) {
+        window_ = w;
+        map_ms_ = at;
+        // By now the child has long passed its exec.
+        if (*exec_ms_ > 0) start_ms_ = *exec_ms_;
+        const auto known = damages_.find(w);
+        damage_ = known != damages_.end() ? known->second : XDamageCreate(display_, w, XDamageReportNonEmpty);
+        XWindowAttributes attributes{};
+        XGetWindowAttributes(display_, w, &attributes);
+        window_w_ = attributes.width;
+        window_h_ = attributes.height;
+        XSetInputFocus(display_, w, RevertToPointerRoot, CurrentTime);
+        XTestFakeMotionEvent(display_, DefaultScreen(display_), attributes.x + window_w_ / 2,
+                             attributes.y + window_h_ / 2, CurrentTime);
+        XFlush(display_);
+        char detail[96];
+        std::snprintf(detail, sizeof detail, "window 0x%lx %dx%d at %d,%d", static_cast<unsigned long>(w),
+                      window_w_, window_h_, attributes.x, attributes.y);
+        event_line(at, "map", detail);
+        // Whatever was drawn before now is read at once: the damage object
+        // reports again only after this first look subtracts it.
+        look(at);
+    }
+
+    std::uint32_t to_rgb(unsigned long pixel) const {
+        std::uint32_t rgb = 0;
+        for (const unsigned long mask : masks_) {
+            if (mask == 0) return 0;
+            const int shift = __builtin_ctzl(mask);
+            const unsigned long top = mask >> shift;
+            const unsigned long v = ((pixel & mask) >> shift) * 255 / top;
+            rgb = (rgb << 8) | static_cast<std::uint32_t>(v);
+        }
+        return rgb;
+    }
+
+    // Where a pixel of the game's screen lands in the window: the picture is
+    // letterboxed to 4:3 and scaled, so each screen pixel is read at its centre.
+    void placement(int& px, int& py, int& pw, int& ph) const {
+        pw = window_w_;
+        ph = window_w_ * 3 / 4;
+        if (ph > window_h_) {
+            ph = window_h_;
+            pw = window_h_ * 4 / 3;
+        }
+        px = (window_w_ - pw) / 2;
+        py = (window_h_ - ph) / 2;
+    }
+
+    Grab grab(int x, int y, int w, int h) {
+        Grab g{x, y, w, h, {}};
+        int px = 0, py = 0, pw = 0, ph = 0;
+        placement(px, py, pw, ph);
+        if (pw <= 0 || ph <= 0 || window_ == 0) return g;
+        auto wx = [&](int gx) { return px + (2 * gx + 1) * pw / (2 * kWidth); };
+        auto wy = [&](int gy) { return py + (2 * gy + 1) * ph / (2 * kHeight); };
+        const int x0 = wx(x), y0 = wy(y);
+        const int x1 = wx(x + w - 1), y1 = wy(y + h - 1);
+        XImage* image = XGetImage(display_, window_, x0, y0, static_cast<unsigned>(x1 - x0 + 1),
+                                  static_cast<unsigned>(y1 - y0 + 1), AllPlanes, ZPixmap);
+        if (!image) return g;
+        g.rgb.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+        for (int gy = y; gy < y + h; ++gy) {
+            for (int gx = x; gx < x + w; ++gx) {
+                g.rgb[g.index(gx, gy)] = to_rgb(XGetPixel(image, wx(gx) - x0, wy(gy) - y0));
+            }
+        }
+        XDestroyImage(image);
+        ++grabs_;
+        return g;
+    }
+
+    // How far a wipe has come along a line of pixels: the furthest position,
+    // counted from the line's edge, that is black now but was not on the
+    // reference screen, with everything before it black too. Black pixels of
+    // the reference say nothing and are stepped over.
+    static int progress(const std::vector<std::uint32_t>& now, const std::vector<std::uint32_t>& before,
+                        const std::vector<int>& order) {
+        int furthest = -1;
+        for (std::size_t i = 0; i < order.size(); ++i) {
+            const auto p = static_cast<std::size_t>(order[i]);
+            if (now[p] != kBlack) break;
+            if (before[p] != kBlack) furthest = static_cast<int>(i);
+        }
+        return furthest;
+    }
+
+    static std::vector<int> along(int from, int to) {
+        std::vector<int> order;
+        for (int i = from; from <= to ? i <= to : i >= to; i += from <= to ? 1 : -1) order.push_back(i);
+        return order;
+    }
+
+    static bool all_black(const Grab& g) {
+        return g.ok() && std::all_of(g.rgb.begin(), g.rgb.end(), [](std::uint32_t c) { return c == kBlack; });
+    }
+
+    // The title: the blue pattern along row 240 and "PELLIGRAN" in light green.
+    bool title_shown(const Grab& row) {
+        int pattern = 0;
+        for (int x = 0; x < kWidth; ++x) pattern += row.at(x, kRow) == (x % 8 == 7 ? kBlack : kBlue);
+        if (pattern < kWidth - 16) return false;
+        const Grab band = grab(200, 130, 240, 60);
+        if (!band.ok()) return false;
+        return std::count(band.rgb.begin(), band.rgb.end(), kLightGreen) >= 500;
+    }
+
+    bool playfield_shown(const Grab& row) {
+        if (row.at(20, kRow) != kCyan) return false;
+        const Grab board = grab(300, 120, 1, 1);
+        const Grab corner = grab(600, 20, 1, 1);
+        return board.ok() && corner.ok() && board.rgb[0] == kBlue && corner.rgb[0] == kCyan;
+    }
+
+    // The credits' first line, light grey on black.
+    bool text_shown() {
+        const Grab g = grab(120, 40, 90, 16);
+        if (!g.ok()) return false;
+        const auto grey = std::count(g.rgb.begin(), g.rgb.end(), kLightGray);
+        const auto black = std::count(g.rgb.begin(), g.rgb.end(), kBlack);
+        return grey >= 100 && grey + black == static_cast<long>(g.rgb.size());
+    }
+
+    // The cursor around (320, 100) shows colour 10 on the blue board.
+    void look_at_cursor(double at) {
+        const Grab g = grab(310, 89, 11, 12);
+        if (!g.ok()) return;
+        const std::uint32_t top = g.at(320, 89), left = g.at(310, 100);
+        const int state = top == kLightGreen && left == kLightGreen ? 1 : top == kBlue && left == kBlue ? 0 : -1;
+        if (state == cursor_) return;
+        cursor_ = state;
+        event_line(at, "cursor", state == 1 ? "shown" : state == 0 ? "hidden" : "unknown");
+        if (state == 1) cursor_shown_.push_back(at);
+        if (state == 0) cursor_hidden_.push_back(at);
+    }
+
+    // A frame came: what does the window show now?
+    void look(double at) {
+        ++frames_;
+        XDamageSubtract(display_, damage_, None, None);
+        switch (screen_) {
+        case Screen::none: {
+            const Grab row = grab(0, kRow, kWidth, 1);
+            if (row.ok() && title_shown(row)) {
+                screen_ = Screen::title;
+                title_ms_ = at;
+                title_row_ = row.rgb;
+                event_line(at, "screen", "title");
+            }
+            break;
+        }
+        case Screen::title:
+            break;
+        case Screen::title_wipe: {
+            const Grab row = grab(0, kRow, kWidth, 1);
+            if (!row.ok()) break;
+            if (playfield_shown(row)) {
+                screen_ = Screen::playfield;
+                playfield_ms_ = at;
+                closing_row_ = row.rgb;
+                closing_column_ = grab(kColumn, 0, 1, kHeight).rgb;
+                event_line(at, "screen", "playfield");
+                look_at_cursor(at);
+                break;
+            }
+            // Steps count from each edge: column i on the left, 640 - i on the right.
+            const int left = progress(row.rgb, title_row_, along(0, 320));
+            const int right = progress(row.rgb, title_row_, along(639, 320));
+            const int step = std::max(left, right < 0 ? -1 : right + 1);
+            if (step >= 0 && (title_wipe_.seen.empty() || step > title_wipe_.seen.back().second)) {
+                title_wipe_.add(at, step);
+                event_line(at, "wipe", "title step " + std::to_string(step));
+            }
+            break;
+        }
+        case Screen::playfield:
+            look_at_cursor(at);
+            break;
+        case Screen::closing: {
+            const Grab row = grab(0, kRow, kWidth, 1);
+            const Grab column = grab(kColumn, 0, 1, kHeight);
+            if (!row.ok() || !column.ok()) break;
+            if (all_black(row) && text_shown()) {
+                screen_ = Screen::text;
+                text_ms_ = at;
+                event_line(at, "screen", "text");
+                break;
+            }
+            // Along row 240 the first wipe's step i blackens columns i and
+            // 640 - i, and the second's step k (of those that show, 121..220)
+            // columns 100 + k and 540 - k: one count c runs through both, k = c - 100.
+            // Column 320 follows the first wipe's rows i and 480 - i.
+            const int left = progress(row.rgb, closing_row_, along(0, 320));
+            const int right = progress(row.rgb, closing_row_, along(639, 320));
+            const int top = progress(column.rgb, closing_column_, along(0, 220));
+            const int bottom = progress(column.rgb, closing_column_, along(479, 260));
+            const int c = std::max({left, right < 0 ? -1 : right + 1, top, bottom < 0 ? -1 : bottom + 1});
+            if (c < 0) break;
+            Steps& wipe = c <= 220 ? first_wipe_ : second_wipe_;
+            const int step = c <= 220 ? c : c - 100;
+            if (wipe.seen.empty() || step > wipe.seen.back().second) {
+                wipe.add(at, step);
+                event_line(at, "wipe", std::string(c <= 220 ? "closing 1" : "closing 2") + " step " +
+                                           std::to_string(step));
+            }
+            break;
+        }
+        case Screen::text:
+            break;
+        }
+    }
+
+    void press(KeySym sym, const char* name) {
+        const KeyCode code = XKeysymToKeycode(display_, sym);
+        const double at = now_ms();
+        XTestFakeKeyEvent(display_, code, True, CurrentTime);
+        XTestFakeKeyEvent(display_, code, False, CurrentTime);
+        XFlush(display_);
+        event_line(at, "key", name);
+    }
+
+    bool missed(const char* stage) {
+        std::printf("result error %s\n", stage);
+        return false;
+    }
+
+    bool stages() {
+        if (!pump(now_ms() + 10000, [&] { return window_ != 0; })) return missed("no-window-mapped");
+        if (!pump(now_ms() + 5000, [&] { return screen_ == Screen::title; })) return missed("no-title");
+        pump(now_ms() + o_.title_hold_ms, [] { return false; });
+        if (!game_alive()) return missed("game-ended");
+
+        screen_ = Screen::title_wipe;
+        press(XK_space, "Space");
+        title_key_ms_ = now_ms();
+        if (!pump(now_ms() + 8000, [&] { return screen_ == Screen::playfield; })) return missed("no-playfield");
+
+        pump(now_ms() + o_.settle_ms, [] { return false; });
+        if (!game_alive()) return missed("game-ended");
+        idle_from_ = sample_cpu(game_pid);
+        std::printf("%10.3f idle     measuring %.1f s\n", t(idle_from_.at_ms), o_.idle_ms / 1000);
+        pump(now_ms() + o_.idle_ms, [] { return false; });
+        if (!game_alive()) return missed("game-ended");
+        idle_to_ = sample_cpu(game_pid);
+        std::printf("%10.3f idle     done\n", t(idle_to_.at_ms));
+
+        screen_ = Screen::closing;
+        press(XK_Escape, "Esc");
+        esc_ms_ = now_ms();
+        if (!pump(now_ms() + 12000, [&] { return screen_ == Screen::text; })) return missed("no-text-screen");
+
+        const std::string status = read_file("/proc/" + std::to_string(game_pid) + "/status");
+        peak_kb_ = status_field(status, "VmHWM");
+        rss_kb_ = status_field(status, "VmRSS");
+        press(XK_space, "Space");
+        pump(now_ms() + 3000, [] { return false; });
+        return true;
+    }
+
+    void finish_game() {
+        if (!game_alive()) return;
+        kill(game_pid, SIGTERM);
+        const double until = now_ms() + 1000;
+        while (game_alive() && now_ms() < until) usleep(10000);
+        if (game_alive()) {
+            kill(game_pid, SIGKILL);
+            waitpid(game_pid, nullptr, 0);
+            exited_ = true;
+            event_line(now_ms(), "killed", "SIGKILL");
+        }
+    }
+
+    static void result(const char* name, double value, const char* unit) {
+        std::printf("result %s %.4f %s\n", name, value, unit);
+    }
+
+    void wipe_results(const char* name, const Steps& steps, int total, int min_span) {
+        const auto length = steps.length_s(total, min_span);
+        if (!length) {
+            std::printf("result error %s-not-seen\n", name);
+            return;
+        }
+        result(name, *length, "s");
+        std::printf("result %s_steps_seen %zu %d..%d\n", name, steps.seen.size(), steps.seen.front().second,
+                    steps.seen.back().second);
+    }
+
+    void report() {
+        std::printf("result frames %d\n", frames_);
+        if (map_ms_ > 0) result("map_ms", t(map_ms_), "ms");
+        if (title_ms_ > 0) result("title_ms", t(title_ms_), "ms");
+        wipe_results("title_wipe", title_wipe_, kTitleSteps, 200);
+        if (playfield_ms_ > 0 && !title_wipe_.seen.empty()) {
+            result("title_key_to_wipe_ms", title_wipe_.seen.front().first - title_key_ms_, "ms");
+            result("title_wipe_to_playfield", (playfield_ms_ - title_wipe_.seen.front().first) / 1000, "s");
+        }
+        wipe_results("closing_wipe_1", first_wipe_, kClosingSteps, 150);
+        wipe_results("closing_wipe_2", second_wipe_, kClosingSteps, 60);
+        if (text_ms_ > 0 && !first_wipe_.seen.empty()) {
+            result("closing_key_to_wipe_ms", first_wipe_.seen.front().first - esc_ms_, "ms");
+            result("closing_wipes_to_text", (text_ms_ - first_wipe_.seen.front().first) / 1000, "s");
+        }
+        if (cursor_shown_.size() >= 3) {
+            const double cycle = (cursor_shown_.back() - cursor_shown_.front()) /
+                                 static_cast<double>(cursor_shown_.size() - 1);
+            double shortest = 1e9, longest = 0;
+            for (std::size_t i = 1; i < cursor_shown_.size(); ++i) {
+                shortest = std::min(shortest, cursor_shown_[i] - cursor_shown_[i - 1]);
+                longest = std::max(longest, cursor_shown_[i] - cursor_shown_[i - 1]);
+            }
+            result("blink_cycle", cycle / 1000, "s");
+            std::printf("result blink_cycles %zu %.1f..%.1f ms\n", cursor_shown_.size() - 1, shortest, longest);
+        } else {
+            std::puts("result error blink-not-seen");
+        }
+        if (idle_to_.at_ms > 0) {
+            const double span_ms = idle_to_.at_ms - idle_from_.at_ms;
+            const double tick_ms = 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
+            result("idle_seconds", span_ms / 1000, "s");
+            result("idle_cpu", 100 * static_cast<double>(idle_to_.ticks - idle_from_.ticks) * tick_ms / span_ms,
+                   "%");
+            result("idle_cpu_ns", 100 * static_cast<double>(idle_to_.run_ns - idle_from_.run_ns) / 1e6 / span_ms,
+                   "%");
+            result("idle_wakeups", static_cast<double>(idle_to_.switches - idle_from_.switches) * 1000 / span_ms,
+                   "/s");
+            std::printf("result idle_threads %d\n", idle_to_.threads);
+        }
+        if (peak_kb_ > 0) {
+            result("peak_rss", static_cast<double>(peak_kb_) / 1024, "MiB");
+            result("end_rss", static_cast<double>(rss_kb_) / 1024, "MiB");
+        }
+        if (exited_) std::printf("result exit_status %d\n", exit_status_);
+        std::printf("result x_reads %d\n", grabs_);
+        if (x_errors > 0) std::printf("result x_errors %d\n", x_errors);
+    }
+
+    Options o_;
+    Display* display_ = nullptr;
+    Window root_ = 0;
+    int damage_event_ = 0;
+    unsigned long masks_[3] = {0, 0, 0};
+    Atom net_wm_pid_ = None;
+    std::map<Window, Damage> damages_;
+
+    double* exec_ms_ = nullptr;
+    double start_ms_ = 0;
+    bool exited_ = false;
+    int exit_status_ = -1;
+    double exit_ms_ = 0;
+
+    Window window_ = 0;
+    Damage damage_ = 0;
+    int window_w_ = 0, window_h_ = 0;
+    Screen screen_ = Screen::none;
+    int frames_ = 0;
+    int grabs_ = 0;
+
+    double map_ms_ = 0, title_ms_ = 0, title_key_ms_ = 0, playfield_ms_ = 0, esc_ms_ = 0, text_ms_ = 0;
+    std::vector<std::uint32_t> title_row_, closing_row_, closing_column_;
+    Steps title_wipe_, first_wipe_, second_wipe_;
+    int cursor_ = -2;
+    std::vector<double> cursor_shown_, cursor_hidden_;
+    CpuSample idle_from_, idle_to_;
+    long long peak_kb_ = 0, rss_kb_ = 0;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const auto options = parse(argc, argv);
+    if (!options) {
+        usage();
+        return 2;
+    }
+    setvbuf(stdout, nullptr, _IOLBF, 0);
+    Probe probe(*options);
+    return probe.run();
+}
