@@ -7,8 +7,10 @@
 #include "platform/sdl_device.h"
 
 #include <SDL.h>
+#include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -98,13 +100,37 @@ SDL_Rect letterbox(int w, int h) {
     return {(w - pw) / 2, (h - ph) / 2, pw, ph};
 }
 
+// Audio back ends that find no device say so on standard error, ALSA at
+// length; the game is to go silent without a word.
+class StderrMuted {
+public:
+    StderrMuted() : saved_(dup(STDERR_FILENO)) {
+        const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (null >= 0) {
+            dup2(null, STDERR_FILENO);
+            ::close(null);
+        }
+    }
+    StderrMuted(const StderrMuted&) = delete;
+    StderrMuted& operator=(const StderrMuted&) = delete;
+    ~StderrMuted() {
+        if (saved_ < 0) return;
+        dup2(saved_, STDERR_FILENO);
+        ::close(saved_);
+    }
+
+private:
+    int saved_;
+};
+
 // The PC speaker as a square wave. The audio device is opened at the first
 // tone and closed after a spell of silence: an open device keeps a thread
 // and a sound server busy, which a game waiting for a key must not.
 //
-// Each buffer the audio thread asks for is laid on the clock just before the
-// request, when every start and stop in it is already known, so a tone lasts
-// exactly from sound to nosound whatever the buffer size.
+// Tones are laid end to end in samples, each as long as the time from its
+// start to the next change, so a beep lasts its delay to the sample whatever
+// the buffer size and however the driver paces its requests. A short silence
+// leads, so that a tone's length is known before its samples are all asked for.
 class Speaker {
 public:
     Speaker() = default;
@@ -115,11 +141,14 @@ public:
     void set(int hz) {
         if (hz > 0 && !open()) return;
         if (device_ == 0) return;
+        const double now = clock_ms();
         SDL_LockAudioDevice(device_);
-        changes_.push_back({clock_ms(), hz});
+        Segment& last = segments_.back();
+        if (last.samples < 0) last.samples = std::llround((now - changed_ms_) * kRate / 1000);
+        segments_.push_back({hz, -1, 0});
         SDL_UnlockAudioDevice(device_);
         sounding_ = hz > 0;
-        changed_ms_ = clock_ms();
+        changed_ms_ = now;
     }
 
     // When the device should close if nothing sounds until then.
@@ -132,17 +161,20 @@ public:
 private:
     static constexpr double kCloseAfterMs = 250;
     static constexpr int kRate = 44100;
+    static constexpr int kBufferSamples = 512;
     static constexpr Sint16 kAmplitude = 6000;
 
-    struct Change {
-        double at_ms;
-        int hz;
+    struct Segment {
+        int hz;                 // 0 for silence
+        std::int64_t samples;   // -1 while it lasts
+        std::int64_t played;
     };
 
     // Without a working audio driver the game stays silent, and does not ask again.
     bool open() {
         if (device_ != 0) return true;
         if (unavailable_) return false;
+        const StderrMuted quiet;
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
             unavailable_ = true;
             return false;
@@ -151,7 +183,7 @@ private:
         want.freq = kRate;
         want.format = AUDIO_S16SYS;
         want.channels = 1;
-        want.samples = 512;
+        want.samples = kBufferSamples;
         want.callback = &Speaker::fill;
         want.userdata = this;
         device_ = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
@@ -160,10 +192,8 @@ private:
             unavailable_ = true;
             return false;
         }
-        changes_.clear();
-        hz_ = 0;
+        segments_.assign(1, {0, 4 * kBufferSamples, 0});
         phase_ = 0;
-        stream_ms_ = clock_ms();
         SDL_PauseAudioDevice(device_, 0);
         return true;
     }
@@ -180,33 +210,29 @@ private:
         Speaker& s = *static_cast<Speaker*>(userdata);
         auto* out = reinterpret_cast<Sint16*>(stream);
         const int samples = length / static_cast<int>(sizeof(Sint16));
-        const double step_ms = 1000.0 / kRate;
-        double t = std::max(s.stream_ms_, clock_ms() - samples * step_ms);
-        for (int i = 0; i < samples; ++i, t += step_ms) {
-            while (!s.changes_.empty() && s.changes_.front().at_ms <= t) {
-                s.hz_ = s.changes_.front().hz;
-                s.changes_.pop_front();
+        for (int i = 0; i < samples; ++i) {
+            while (s.segments_.size() > 1 && s.segments_.front().played >= s.segments_.front().samples) {
+                s.segments_.pop_front();
             }
-            if (s.hz_ == 0) {
+            Segment& now = s.segments_.front();
+            ++now.played;
+            if (now.hz == 0) {
                 out[i] = 0;
                 continue;
             }
-            s.phase_ += static_cast<double>(s.hz_) / kRate;
+            s.phase_ += static_cast<double>(now.hz) / kRate;
             if (s.phase_ >= 1) s.phase_ -= 1;
             out[i] = s.phase_ < 0.5 ? kAmplitude : static_cast<Sint16>(-kAmplitude);
         }
-        s.stream_ms_ = t;
     }
 
     SDL_AudioDeviceID device_ = 0;
     bool unavailable_ = false;
     bool sounding_ = false;
     double changed_ms_ = 0;
-    // Shared with the audio thread, under the device lock.
-    std::deque<Change> changes_;
-    int hz_ = 0;
+    // Shared with the audio thread, under the device lock; never empty while open.
+    std::deque<Segment> segments_;
     double phase_ = 0;
-    double stream_ms_ = 0;
 };
 
 class SdlDevice final : public Device {

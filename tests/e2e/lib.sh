@@ -11,6 +11,10 @@ GAME=$1
 REPLAY=$2
 SKIP=77  # ctest's skip status for a machine without the X tools
 
+# Under the sanitizers, leaks of the system's libraries are not the game's.
+LSAN_OPTIONS="suppressions=$(dirname "$0")/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+export LSAN_OPTIONS
+
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/pelligran-e2e.XXXXXX")
 PIDS=""
 GAME_PID=""
