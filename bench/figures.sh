@@ -101,8 +101,9 @@ bounded() { # LABEL NAME FORMAT UNIT RELATION LIMIT
     }'
 }
 
+version=$(git describe --always --dirty 2>/dev/null || echo "unknown version")
 echo
-echo "Pelligran in its window ($game, Xvfb $display 640x480x24; log: $log)"
+echo "Pelligran in its window ($game of $version, Xvfb $display 640x480x24; log: $log)"
 echo
 printf '  %-40s %14s %-24s %s\n' "figure" "measured" "target" "deviation, mark"
 bounded "window mapped after exec (MapNotify)" map_ms "%.1f" ms "<=" 60
