@@ -58,16 +58,31 @@ TEST(VirtualTime, DelayAdvancesTheClockWithoutWaiting) {
     EXPECT_EQ(seen, (std::vector<long>{0, 182}));
 }
 
-TEST(VirtualTime, AKeylessPollMovesTheClockToItsNextTick) {
+TEST(VirtualTime, ReadingTheSameTickAgainWaitsForTheNextUnlessSomethingWasDrawn) {
     auto device = std::make_shared<HeadlessDevice>(std::vector<ScriptedKey>{{kEnter, 60000}});
     run(device, [] {
         open_graphics();
-        for (int i = 0; i < 3; ++i) {
-            seen.push_back(pc::kbhit());
-            seen.push_back(pc::clock());
-        }
+        seen.push_back(pc::clock());
+        seen.push_back(pc::kbhit());
+        seen.push_back(pc::clock());  // a busy wait: on to tick 1
+        seen.push_back(pc::clock());  // and to tick 2
+        bgi::line(0, 0, 1, 1);
+        seen.push_back(pc::clock());  // the program did something: no wait
     });
-    EXPECT_EQ(seen, (std::vector<long>{0, 1, 0, 2, 0, 3}));
+    EXPECT_EQ(seen, (std::vector<long>{0, 0, 1, 2, 2}));
+    EXPECT_EQ(device->now_ms(), 110);  // tick 2 starts at 2 / 18.2 s
+}
+
+TEST(VirtualTime, AKeyEndsABusyWaitOnTheClockAtOnce) {
+    auto device = std::make_shared<HeadlessDevice>(std::vector<ScriptedKey>{{kEnter, 20}});
+    run(device, [] {
+        open_graphics();
+        seen.push_back(pc::clock());
+        seen.push_back(pc::clock());
+        seen.push_back(pc::kbhit());
+    });
+    EXPECT_EQ(seen, (std::vector<long>{0, 0, 1}));
+    EXPECT_EQ(device->now_ms(), 20);
 }
 
 TEST(Keyboard, AKeyWithoutACharacterComesAsZeroThenItsScanCode) {

@@ -420,7 +420,6 @@ TEST_F(Counter, DigitOutsideZeroToNineDrawsNothingButSetsTheColour) {
 
 platform::Frame before_blink, after_blink;
 int key_after_blink;
-long ticks_after_wait;
 
 void open_graphics() {
     int driver = DETECT, mode = 0;
@@ -473,21 +472,30 @@ TEST(Blink, FrameIsTwoSquaresShownInColourTenOnTheBlueWithNotchedCorners) {
     EXPECT_EQ(run.frames.at(800), before_blink);  // hidden in the second half-second
 }
 
+TEST(Blink, ShowsTheCursorForTenTicksAndHidesItForTen) {
+    // Tick 10 starts at 550 ms and tick 20 at 1099 ms: a cycle of 1.1 s.
+    const game_test::Run run = game_test::run({{0x3920, 5000}}, blink_on_the_board, {549, 551, 1098, 1100});
+    EXPECT_NE(run.frames.at(549), before_blink);
+    EXPECT_EQ(run.frames.at(551), before_blink);
+    EXPECT_EQ(run.frames.at(1098), before_blink);
+    EXPECT_EQ(run.frames.at(1100), run.frames.at(549));
+}
+
+std::int64_t ms_after_wait;
+
 void wait_half_a_second() {
     open_graphics();
     mydelay(0.5);
-    ticks_after_wait = pc::clock();
+    ms_after_wait = platform::current_device()->now_ms();
 }
 
 TEST(Mydelay, EndsAtTheFirstReadingTenTicksOnOrAtOnceForAWaitingKey) {
-    // With no key the reading at tick 10 ends it, once the key test after
-    // that reading has polled for its one tick; a key already waiting ends
-    // it without any time passing.
-    const game_test::Run idle = game_test::run({{0x3920, 5000}}, wait_half_a_second);
-    EXPECT_EQ(ticks_after_wait, 11);
-    const game_test::Run waiting = game_test::run({{0x3920, 0}}, wait_half_a_second);
-    EXPECT_EQ(ticks_after_wait, 0);
-    EXPECT_EQ(waiting.device->now_ms(), 0);
+    // With no key the reading at tick 10 (10 / 18.2 s, 550 ms) ends it; a
+    // key already waiting ends it without any time passing.
+    game_test::run({{0x3920, 5000}}, wait_half_a_second);
+    EXPECT_EQ(ms_after_wait, 550);
+    game_test::run({{0x3920, 0}}, wait_half_a_second);
+    EXPECT_EQ(ms_after_wait, 0);
 }
 
 // ---- The title screen

@@ -52,12 +52,34 @@ std::uint16_t read_key() {
     return key;
 }
 
-// Nothing the program can see changes before the clock's next tick except
-// a key, so a poll that finds none may wait that long.
-std::int64_t next_tick_ms() {
-    const long tick = pc::clock() + 1;
-    return (static_cast<std::int64_t>(tick) * 10000 + 181) / 182;
+long current_tick() { return static_cast<long>(device().now_ms() * 182 / 10000); }
+
+std::int64_t start_of_tick_ms(long tick) { return (static_cast<std::int64_t>(tick) * 10000 + 181) / 182; }
+
+// A poll that sees what the same poll saw before, in the same tick and with
+// nothing drawn since, is part of a busy-wait loop. Nothing the program can
+// see changes before the next tick except a key, so such a poll waits for one
+// or the other instead of spinning; a key ends the wait at once.
+struct PollSeen {
+    long tick = -1;
+    std::uint64_t generation = 0;
+    int times = 0;  // how often in a row
+};
+PollSeen last_clock_read, last_empty_kbhit;
+
+bool key_waiting() { return pending_scan_code >= 0 || !key_buffer.empty(); }
+
+// How often the poll has seen this before.
+int repeats(const PollSeen& last) {
+    return last.tick == current_tick() && last.generation == platform::screen_generation() ? last.times : 0;
 }
+
+void remember(PollSeen& poll) {
+    const int times = repeats(poll) + 1;
+    poll = {current_tick(), platform::screen_generation(), times};
+}
+
+void wait_for_next_tick_or_key() { wait_until(start_of_tick_ms(current_tick() + 1), true); }
 
 }  // namespace
 
@@ -67,6 +89,8 @@ void reset_keyboard() {
     key_buffer.clear();
     pending_scan_code = -1;
     presented_generation = ~std::uint64_t{0};
+    last_clock_read = {};
+    last_empty_kbhit = {};
 }
 
 }  // namespace platform
@@ -85,14 +109,23 @@ int getch() {
 }
 
 int kbhit() {
-    if (pending_scan_code >= 0 || !key_buffer.empty()) return 1;
-    wait_until(next_tick_ms(), true);
-    return key_buffer.empty() ? 0 : 1;
+    if (key_waiting()) return 1;
+    wait_until(device().now_ms(), true);
+    // A lone test, or the loop's own after a timed wait, sees a key as a PC
+    // would; only the third empty answer in a row waits.
+    if (!key_waiting() && repeats(last_empty_kbhit) >= 2) wait_for_next_tick_or_key();
+    if (key_waiting()) return 1;
+    remember(last_empty_kbhit);
+    return 0;
 }
 
 int bioskey(int) { return read_key(); }
 
-long clock() { return static_cast<long>(device().now_ms() * 182 / 10000); }
+long clock() {
+    if (!key_waiting() && repeats(last_clock_read) >= 1) wait_for_next_tick_or_key();
+    remember(last_clock_read);
+    return last_clock_read.tick;
+}
 
 void delay(unsigned milliseconds) { wait_until(device().now_ms() + milliseconds, false); }
 
