@@ -1,9 +1,12 @@
 // Pixel-level behaviour of the graphics operations the game relies on.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "platform/bgi.h"
 #include "platform/frame.h"
 #include "platform/machine.h"
+#include "platform/palette.h"
 
 using namespace bgi;
 
@@ -163,6 +166,21 @@ TEST_F(Graphics, ClippedShapesNeverWriteOutsideTheScreen) {
     EXPECT_EQ(at(0, 0), GREEN);
     EXPECT_EQ(at(639, 479), GREEN);
     EXPECT_EQ(at(639, 240), GREEN);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Palette, ConversionGivesEveryPixelItsPaletteColour) {
+    platform::Frame frame{};
+    // Every index at every position of a sixteen-pixel group.
+    for (std::size_t i = 0; i < frame.size(); ++i) frame[i] = static_cast<std::uint8_t>((i * 7 + i / 640) % 16);
+    std::vector<std::uint32_t> out(frame.size());
+    platform::convert_frame(frame, out.data());
+    for (std::size_t i = 0; i < frame.size(); ++i) ASSERT_EQ(out[i], platform::kPalette[frame[i]]) << i;
+    EXPECT_EQ(platform::kPalette[bgi::LIGHTGREEN], 0x55FF55u);
+    EXPECT_EQ(platform::kPalette[bgi::BROWN], 0xAA5500u);
 }
 
 }  // namespace
