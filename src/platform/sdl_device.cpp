@@ -2,7 +2,7 @@
 // events into PC keys, and plays the speaker's square wave through SDL audio.
 //
 // The picture goes through the window surface with framebuffer acceleration
-// off, so no OpenGL stack is loaded: the process stays near 10 MB instead of
+// off, so no OpenGL stack is loaded: the process stays near 13 MB instead of
 // the 100 MB that SDL's default renderer pulls in.
 #include "platform/sdl_device.h"
 
@@ -15,8 +15,8 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <cstdlib>
 #include <cmath>
+#include <cstdlib>
 #include <deque>
 #include <limits>
 #include <mutex>
