@@ -2,6 +2,7 @@
 # F11 and Alt+Enter switch the window to desktop full screen and back, under
 # a window manager (evilwm). The 2000 x 960 screen makes the full-screen
 # picture exactly twice the size, between black bars.
+# shellcheck source=tests/e2e/lib.sh
 . "$(dirname "$0")/lib.sh"
 
 command -v evilwm >/dev/null 2>&1 || { echo "SKIP: evilwm is not installed"; exit $SKIP; }

@@ -1,5 +1,6 @@
 #!/bin/sh
 # Without a display the game says why on standard output and ends with status 1.
+# shellcheck source=tests/e2e/lib.sh
 . "$(dirname "$0")/lib.sh"
 
 STATUS=0

@@ -86,6 +86,7 @@ start_game() {
 
 # wait_exit SECONDS: waits for the game to end and sets STATUS to its exit
 # status; a game still running after SECONDS is killed and fails the test.
+# shellcheck disable=SC2034  # STATUS is for the test that sourced this
 wait_exit() {
     wait_for "$1" ended "$GAME_PID" || { kill -KILL "$GAME_PID"; fail "the game did not end within $1 s"; }
     STATUS=0

@@ -1,6 +1,7 @@
 #!/bin/sh
 # When its X server goes away the game ends (Xlib's status 1) instead of
 # hanging on the dead display while it shuts down.
+# shellcheck source=tests/e2e/lib.sh
 . "$(dirname "$0")/lib.sh"
 
 start_x 640x480x24

@@ -2,6 +2,7 @@
 # On a bigger screen the window opens at the largest whole multiple of
 # 640 x 480 that fits, and a resized window keeps the 4:3 picture
 # letterboxed in black, redrawn while the game waits for a key.
+# shellcheck source=tests/e2e/lib.sh
 . "$(dirname "$0")/lib.sh"
 
 replay ""

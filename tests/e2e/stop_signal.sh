@@ -1,6 +1,7 @@
 #!/bin/sh
 # SIGTERM and SIGINT end the game at once with status 0, without the wipes
 # and the credits, whether it waits for a key or blinks the cursor.
+# shellcheck source=tests/e2e/lib.sh
 . "$(dirname "$0")/lib.sh"
 
 replay "Space"

@@ -2,6 +2,7 @@
 # The whole run in a 640 x 480 window, against the headless replay of the
 # same keys: the title screen, the playfield, the closing with the credits on
 # standard output, and the last key ending it with status 0.
+# shellcheck source=tests/e2e/lib.sh
 . "$(dirname "$0")/lib.sh"
 
 replay "Space Esc Space"
