@@ -2,10 +2,12 @@
 # and runs every test, in a normal and in a sanitizer build.
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 30
 JOBS       ?= $(shell nproc)
 PREFIX     ?= /usr/local
 
-.PHONY: all deps build run test bench install package screenshots clean
+.PHONY: all deps build run test fuzz bench install package screenshots clean
 
 all: build
 
@@ -25,6 +27,14 @@ test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS)
 	ctest --test-dir $(ASAN_BUILD) --output-on-failure -j$(JOBS)
 	./tools/static-checks $(BUILD)
+	$(MAKE) fuzz
+
+# `make fuzz` builds the libFuzzer targets of fuzz/ with clang, under the
+# sanitizers, and runs each for FUZZ_SECONDS from the seeds in fuzz/corpus/.
+fuzz: deps
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELLIGRAN_FUZZ=ON -DPELLIGRAN_SANITIZE=ON
+	cmake --build $(FUZZ_BUILD) -j$(JOBS) --target fuzzers
+	./fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
 bench: build
 	./bench/figures.sh $(BUILD)
@@ -42,4 +52,4 @@ screenshots: build
 	cmake --build $(BUILD) --target screenshots
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

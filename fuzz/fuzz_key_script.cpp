@@ -1,0 +1,67 @@
+// Fuzzes the key-script reader of pelligran-replay with any text. A script it
+// takes must hold keys without a time or with times from 0 on that never go
+// back, and must read back the same when written out again by value; one it
+// refuses must name a line of the text and say what is wrong.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/headless_device.h"
+#include "platform/key_script.h"
+
+namespace {
+
+[[noreturn]] void fault(const char* what) {
+    std::fprintf(stderr, "key script: %s\n", what);
+    std::abort();
+}
+
+std::string by_value(const std::vector<platform::ScriptedKey>& keys) {
+    std::string text;
+    char word[48];
+    for (const platform::ScriptedKey& key : keys) {
+        if (key.at_ms != platform::kWhenAsked) {
+            std::snprintf(word, sizeof word, "@%lld ", static_cast<long long>(key.at_ms));
+            text += word;
+        }
+        std::snprintf(word, sizeof word, "0x%04X\n", key.key);
+        text += word;
+    }
+    return text;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    platform::KeyScriptError error{};
+    const auto keys = platform::parse_key_script(text, error);
+    if (!keys) {
+        std::size_t lines = 1;
+        for (char c : text) lines += c == '\n';
+        if (error.line < 1 || static_cast<std::size_t>(error.line) > lines) fault("an error on a line the text lacks");
+        if (error.message.empty()) fault("an error without a message");
+        return 0;
+    }
+
+    std::int64_t last_ms = 0;
+    for (const platform::ScriptedKey& key : *keys) {
+        if (key.at_ms == platform::kWhenAsked) continue;
+        if (key.at_ms < 0) fault("a key at a time before 0");
+        if (key.at_ms < last_ms) fault("a key timed before the one ahead of it");
+        last_ms = key.at_ms;
+    }
+
+    platform::KeyScriptError again_error{};
+    const auto again = platform::parse_key_script(by_value(*keys), again_error);
+    if (!again || again->size() != keys->size()) fault("the keys written out do not read back");
+    for (std::size_t i = 0; i < keys->size(); ++i) {
+        if ((*again)[i].key != (*keys)[i].key || (*again)[i].at_ms != (*keys)[i].at_ms)
+            fault("a key written out reads back as another");
+    }
+    return 0;
+}
