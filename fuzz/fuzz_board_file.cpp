@@ -58,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     bool board_like = size == kBoardFileSize;
     for (int c = 0; c < 7 && board_like; ++c) {
         for (int r = 0; r < 7; ++r) {
-            const std::size_t at = static_cast<std::size_t>(14 * c + 2 * r);
+            const std::size_t at = 14 * static_cast<std::size_t>(c) + 2 * static_cast<std::size_t>(r);
             expected[c][r] = static_cast<std::int16_t>(data[at] | data[at + 1] << 8);
             if (expected[c][r] < -1 || expected[c][r] > 1) board_like = false;
         }

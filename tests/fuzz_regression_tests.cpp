@@ -38,7 +38,8 @@ TEST(FuzzRegression, DISABLED_KeyScriptTimeGoingBackPastUntimedKeysIsRefused) {
 TEST(FuzzRegression, KeyScriptTimesInOrderPastUntimedKeysAreTaken) {
     for (std::string_view text : {"@1 E 1 @2 n", "@1500 Esc\nUp\n@1500 Down\n", "@5 a b c @6 d e @7 f"}) {
         platform::KeyScriptError error{};
-        EXPECT_TRUE(platform::parse_key_script(text, error)) << text << ": line " << error.line << ": " << error.message;
+        EXPECT_TRUE(platform::parse_key_script(text, error))
+            << text << ": line " << error.line << ": " << error.message;
     }
 }
 

@@ -41,6 +41,7 @@
 #include "platform/run.h"
 
 // Given by the sanitizer runtimes, absent from a plain build.
+// NOLINTNEXTLINE(bugprone-reserved-identifier)
 extern "C" void __sanitizer_set_death_callback(void (*callback)()) __attribute__((weak));
 
 namespace {
@@ -157,25 +158,28 @@ bool hole(int c, int r) { return c >= 0 && c < 7 && r >= 0 && r < 7 && board[c][
 // The arrow keys that take the cursor from hole to hole to (c, r), shortest
 // first; nothing when the cursor is not on a hole.
 std::vector<std::string_view> walk_to(int c, int r) {
-    const int from_c = (x - 200) / 40, from_r = (y - 100) / 40;
     if (GetXY(x, y) != 1) return {};
+    constexpr int kStart = 4;  // marks the cursor's own cell
     std::array<int, 49> came_by;  // the step into each cell, -1 not reached
     came_by.fill(-1);
-    std::vector<int> queue = {from_c * 7 + from_r};
-    came_by[static_cast<std::size_t>(queue[0])] = 4;
+    auto step_into = [&came_by](int cc, int rr) -> int& {
+        return came_by[static_cast<std::size_t>(cc) * 7 + static_cast<std::size_t>(rr)];
+    };
+    std::vector<std::pair<int, int>> queue = {{(x - 200) / 40, (y - 100) / 40}};
+    step_into(queue[0].first, queue[0].second) = kStart;
     for (std::size_t i = 0; i < queue.size(); ++i) {
-        const int qc = queue[i] / 7, qr = queue[i] % 7;
+        const auto [qc, qr] = queue[i];
         for (int s = 0; s < 4; ++s) {
             const int nc = qc + kSteps[s].dc, nr = qr + kSteps[s].dr;
-            if (!hole(nc, nr) || came_by[static_cast<std::size_t>(nc * 7 + nr)] >= 0) continue;
-            came_by[static_cast<std::size_t>(nc * 7 + nr)] = s;
-            queue.push_back(nc * 7 + nr);
+            if (!hole(nc, nr) || step_into(nc, nr) >= 0) continue;
+            step_into(nc, nr) = s;
+            queue.emplace_back(nc, nr);
         }
     }
     std::vector<std::string_view> path;
-    if (came_by[static_cast<std::size_t>(c * 7 + r)] < 0) return path;
-    for (int at_c = c, at_r = r; came_by[static_cast<std::size_t>(at_c * 7 + at_r)] < 4;) {
-        const Step& step = kSteps[static_cast<std::size_t>(came_by[static_cast<std::size_t>(at_c * 7 + at_r)])];
+    if (step_into(c, r) < 0) return path;
+    for (int at_c = c, at_r = r; step_into(at_c, at_r) != kStart;) {
+        const Step& step = kSteps[static_cast<std::size_t>(step_into(at_c, at_r))];
         path.insert(path.begin(), step.key);
         at_c -= step.dc;
         at_r -= step.dr;
@@ -412,7 +416,8 @@ public:
     void add(const fs::path& folder) {
         constexpr std::uint32_t kEvents = IN_CREATE | IN_DELETE | IN_MODIFY | IN_ATTRIB | IN_CLOSE_WRITE |
                                           IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF;
-        if (inotify_add_watch(fd_, folder.c_str(), kEvents) < 0) throw std::runtime_error("cannot watch " + folder.string());
+        if (inotify_add_watch(fd_, folder.c_str(), kEvents) < 0)
+            throw std::runtime_error("cannot watch " + folder.string());
     }
     bool changed() {
         alignas(inotify_event) char events[4096];
@@ -507,7 +512,8 @@ public:
         std::error_code ignored;
         fs::create_directory(files, ignored);
         for (const auto& [name, bytes] : run_files_) {
-            std::ofstream(files / name, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+            std::ofstream(files / name, std::ios::binary)
+                .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         }
         std::ofstream out(script);
         out << "# Soak with seed " << seed_ << " and " << count_ << " keys: run " << runs_ << ", from key "
@@ -515,7 +521,9 @@ public:
             << files.string() << " && pelligran-replay " << script.string() << '\n'
             << key_script(keys_, run_start_, pressed_);
         out.close();
-        std::fprintf(stderr, "soak: the keys that lead here are in %s\nsoak: replay them with: cd %s && pelligran-replay %s\n",
+        std::fprintf(stderr,
+                     "soak: the keys that lead here are in %s\n"
+                     "soak: replay them with: cd %s && pelligran-replay %s\n",
                      script.c_str(), files.c_str(), script.c_str());
     }
 
@@ -531,7 +539,8 @@ private:
         }
 
         // Keys drawn but not pressed when the last run ended come first.
-        auto device = std::make_shared<DrawingDevice>(Keys(keys_.begin() + static_cast<std::ptrdiff_t>(pressed_), keys_.end()));
+        auto device =
+            std::make_shared<DrawingDevice>(Keys(keys_.begin() + static_cast<std::ptrdiff_t>(pressed_), keys_.end()));
         device->on_key_wait = [this, &device](const platform::Frame&, std::int64_t) {
             after_key(device->script_done());
         };
