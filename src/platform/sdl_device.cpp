@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <limits>
 #include <mutex>
@@ -256,7 +257,20 @@ public:
 
     void present(const Frame& frame, bool before_key_wait) override {
         throw_if_stopped();
-        convert_frame(frame, pixels_.data());
+        // Only the rows that changed go to the window: a blink of the cursor
+        // touches some twenty of them.
+        const auto row = [](auto& f, int y) { return f.data() + y * kScreenWidth; };
+        const auto same = [&](int y) { return std::memcmp(row(frame, y), row(converted_, y), kScreenWidth) == 0; };
+        int top = 0;
+        while (top < kScreenHeight && same(top)) ++top;
+        if (top == kScreenHeight) return;
+        int bottom = kScreenHeight - 1;
+        while (same(bottom)) --bottom;
+        std::copy(row(frame, top), row(frame, bottom + 1), row(converted_, top));
+        convert_frame(converted_, pixels_.data());
+        changed_top_ = std::min(changed_top_, top);
+        changed_bottom_ = std::max(changed_bottom_, bottom);
+
         if (before_key_wait || clock_ms() >= shown_ms_ + kFrameGapMs) {
             show();
         } else {
@@ -297,23 +311,38 @@ public:
     void tone(int hz) override { speaker_.set(hz); }
 
 private:
-    // The last frame to the window, letterboxed in black.
+    // The last frame to the window, letterboxed in black. At a whole scale
+    // only the changed rows are copied, unless the window needs all of it.
     void show() {
         held_back_ = false;
         shown_ms_ = clock_ms();
         SDL_Surface* surface = SDL_GetWindowSurface(window_.get());
         if (!surface) return;  // mid-resize: the size change that follows shows it
         const SDL_Rect place = letterbox(surface->w, surface->h);
-        const SDL_Rect bars[] = {
-            {0, 0, place.x, surface->h},
-            {place.x + place.w, 0, surface->w - place.x - place.w, surface->h},
-            {0, 0, surface->w, place.y},
-            {0, place.y + place.h, surface->w, surface->h - place.y - place.h},
-        };
-        SDL_FillRects(surface, bars, 4, SDL_MapRGB(surface->format, 0, 0, 0));
-        SDL_Rect target = place;  // the blit clips its target rectangle in place
-        SDL_BlitScaled(picture_.get(), nullptr, surface, &target);
-        SDL_UpdateWindowSurface(window_.get());
+        const int scale = place.h / kScreenHeight;
+        if (!whole_window_ && place.h == scale * kScreenHeight) {
+            if (changed_top_ <= changed_bottom_) {
+                const int rows = changed_bottom_ - changed_top_ + 1;
+                const SDL_Rect from{0, changed_top_, kScreenWidth, rows};
+                SDL_Rect to{place.x, place.y + changed_top_ * scale, place.w, rows * scale};
+                SDL_BlitScaled(picture_.get(), &from, surface, &to);
+                SDL_UpdateWindowSurfaceRects(window_.get(), &to, 1);
+            }
+        } else {
+            const SDL_Rect bars[] = {
+                {0, 0, place.x, surface->h},
+                {place.x + place.w, 0, surface->w - place.x - place.w, surface->h},
+                {0, 0, surface->w, place.y},
+                {0, place.y + place.h, surface->w, surface->h - place.y - place.h},
+            };
+            SDL_FillRects(surface, bars, 4, SDL_MapRGB(surface->format, 0, 0, 0));
+            SDL_Rect target = place;  // the blit clips its target rectangle in place
+            SDL_BlitScaled(picture_.get(), nullptr, surface, &target);
+            SDL_UpdateWindowSurface(window_.get());
+            whole_window_ = false;
+        }
+        changed_top_ = kScreenHeight;
+        changed_bottom_ = -1;
     }
 
     void handle(const SDL_Event& event) {
@@ -322,6 +351,7 @@ private:
             throw RunEnded{0, stop_requested ? "stopped by a signal" : "the window was closed"};
         case SDL_WINDOWEVENT:
             if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                whole_window_ = true;
                 show();
             }
             break;
@@ -364,6 +394,7 @@ private:
     // Destroyed in reverse: the speaker, picture and window go before SDL stops.
     SdlStarted started_;
     std::unique_ptr<SDL_Window, decltype(&SDL_DestroyWindow)> window_{nullptr, &SDL_DestroyWindow};
+    Frame converted_{};  // the frame that pixels_ holds, as palette indices
     std::vector<std::uint32_t> pixels_ = std::vector<std::uint32_t>(kScreenWidth * kScreenHeight);
     std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)> picture_{nullptr, &SDL_FreeSurface};
     Speaker speaker_;
@@ -371,6 +402,9 @@ private:
     double opened_ms_ = 0;
     double shown_ms_ = -kNever;
     bool held_back_ = false;
+    bool whole_window_ = true;  // new, resized or exposed: bars and all rows to draw
+    int changed_top_ = kScreenHeight;  // rows converted but not yet shown
+    int changed_bottom_ = -1;
 };
 
 }  // namespace
