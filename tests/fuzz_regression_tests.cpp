@@ -17,7 +17,7 @@ struct RefusedScript {
 // times: the reader compared each time with the key just before it only,
 // whose time is "when asked".
 // Disabled until the reader compares with the last timed key.
-TEST(FuzzRegression, DISABLED_KeyScriptTimeGoingBackPastUntimedKeysIsRefused) {
+TEST(FuzzRegression, KeyScriptTimeGoingBackPastUntimedKeysIsRefused) {
     // clang-format off
     const RefusedScript kScripts[] = {
         {"@2 E 1 @1 n", 1},                        // as the fuzzer found it, minimised

@@ -40,17 +40,16 @@ TEST(KeyScript, KnowsEveryKeyOfTheGame) {
 }
 
 TEST(KeyScript, ReportsTheLineOfAMistake) {
-    struct Case {
-        const char* text;
-        int line;
-    };
-    const Case cases[] = {{"Enter\nFoo\n", 2},    {"\"abc", 1},        {"@x Enter", 1},
-                          {"Enter*0", 1},         {"0x10000", 1},      {"@100 Esc @50 Esc", 1},
-                          {"Enter\n\n@10\n", 3},  {"\"\xC3\xA9\"", 1}};
-    for (const Case& c : cases) {
+    std::string too_many = "Up\n";
+    for (int i = 0; i < 11; ++i) too_many += "Enter*100000 ";
+    const std::vector<std::pair<std::string, int>> cases = {
+        {"Enter\nFoo\n", 2},   {"\"abc", 1},         {"@x Enter", 1},           {"Enter*0", 1},
+        {"0x10000", 1},         {"@100 Esc @50 Esc", 1}, {"@100 Up Down @50 Esc", 1}, {"Enter\n\n@10\n", 3},
+        {"\"\xC3\xA9\"", 1},     {too_many, 2}};
+    for (const auto& [text, line] : cases) {
         platform::KeyScriptError error{};
-        EXPECT_FALSE(parse_key_script(c.text, error)) << c.text;
-        EXPECT_EQ(error.line, c.line) << c.text;
+        EXPECT_FALSE(parse_key_script(text, error)) << text.substr(0, 40);
+        EXPECT_EQ(error.line, line) << text.substr(0, 40);
         EXPECT_FALSE(error.message.empty());
     }
 }

@@ -75,8 +75,10 @@ std::optional<std::uint16_t> key_by_name(std::string_view name) {
 
 std::optional<std::vector<ScriptedKey>> parse_key_script(std::string_view text, KeyScriptError& error) {
     constexpr long long kMaxRepeat = 100000;
+    constexpr std::size_t kMaxKeys = 1000000;
     std::vector<ScriptedKey> keys;
     std::int64_t next_at = kWhenAsked;
+    std::int64_t last_at = 0;  // time of the last timed key: times never go back
     int line_number = 0;
     auto fail = [&](std::string message) {
         error = {line_number, std::move(message)};
@@ -106,6 +108,7 @@ std::optional<std::vector<ScriptedKey>> parse_key_script(std::string_view text, 
                 if (close == std::string_view::npos) return fail("unterminated text");
                 for (char c : line.substr(pos + 1, close - pos - 1)) {
                     const auto key = key_for_character(c);
+                    if (keys.size() >= kMaxKeys) return fail("more than a million keys");
                     if (!key) return fail(std::string("no key types '") + c + "'");
                     add(*key);
                 }
@@ -120,8 +123,8 @@ std::optional<std::vector<ScriptedKey>> parse_key_script(std::string_view text, 
             if (token[0] == '@') {
                 const auto at = parse_number(token.substr(1));
                 if (!at || *at < 0) return fail("bad time '" + std::string(token) + "'");
-                if (!keys.empty() && keys.back().at_ms > *at) return fail("time goes backwards");
-                next_at = *at;
+                if (*at < last_at) return fail("time goes backwards");
+                next_at = last_at = *at;
                 continue;
             }
             long long repeat = 1;
@@ -139,6 +142,7 @@ std::optional<std::vector<ScriptedKey>> parse_key_script(std::string_view text, 
                 key = key_by_name(token);
             }
             if (!key) return fail("unknown key '" + std::string(token) + "'");
+            if (keys.size() + static_cast<std::size_t>(repeat) > kMaxKeys) return fail("more than a million keys");
             for (long long i = 0; i < repeat; ++i) add(*key);
         }
     }
