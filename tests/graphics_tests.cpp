@@ -1,6 +1,7 @@
 // Pixel-level behaviour of the graphics operations the game relies on.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/bgi.h"
@@ -179,6 +180,11 @@ TEST(Palette, ConversionGivesEveryPixelItsPaletteColour) {
     std::vector<std::uint32_t> out(frame.size());
     platform::convert_frame(frame, out.data());
     for (std::size_t i = 0; i < frame.size(); ++i) ASSERT_EQ(out[i], platform::kPalette[frame[i]]) << i;
+    std::vector<std::uint32_t> rows(frame.size(), 0xDEADBEEF);
+    platform::convert_rows(frame, 100, 3, rows.data());
+    EXPECT_EQ(rows[100 * 640 - 1], 0xDEADBEEFu);
+    EXPECT_EQ(rows[103 * 640], 0xDEADBEEFu);
+    EXPECT_TRUE(std::equal(rows.begin() + 100 * 640, rows.begin() + 103 * 640, out.begin() + 100 * 640));
     EXPECT_EQ(platform::kPalette[bgi::LIGHTGREEN], 0x55FF55u);
     EXPECT_EQ(platform::kPalette[bgi::BROWN], 0xAA5500u);
 }

@@ -72,15 +72,19 @@ __attribute__((target("ssse3"))) void convert_pixels_ssse3(const std::uint8_t* i
 
 }  // namespace
 
-void convert_frame(const Frame& frame, std::uint32_t* out) {
+void convert_rows(const Frame& frame, int first_row, int rows, std::uint32_t* out) {
+    const std::size_t first = static_cast<std::size_t>(first_row) * kScreenWidth;
+    const std::size_t count = static_cast<std::size_t>(rows) * kScreenWidth;
 #ifdef PELLIGRAN_HAVE_SSSE3_PATH
     static const bool has_ssse3 = __builtin_cpu_supports("ssse3");
     if (has_ssse3) {
-        convert_pixels_ssse3(frame.data(), out, frame.size());
+        convert_pixels_ssse3(frame.data() + first, out + first, count);
         return;
     }
 #endif
-    convert_pixels(frame.data(), out, frame.size());
+    convert_pixels(frame.data() + first, out + first, count);
 }
+
+void convert_frame(const Frame& frame, std::uint32_t* out) { convert_rows(frame, 0, kScreenHeight, out); }
 
 }  // namespace platform
