@@ -1,3 +1,4 @@
+# shellcheck shell=sh
 # The harness of the end-to-end tests: a private X server, the real game in
 # it, keys sent with xdotool, screenshots taken with ImageMagick's import and
 # compared with the headless replay of the same keys.
@@ -114,14 +115,105 @@ replay() {
 # differing_pixels A B: how many pixels of two pictures differ.
 differing_pixels() { compare -metric AE "$1" "$2" null: 2>&1 || true; }
 
-shows() {
-    import -window "$WINDOW" "$WORK/shot.png" 2>/dev/null &&
-        [ "$(differing_pixels "$WORK/shot.png" "$1")" = 0 ]
+# digest PICTURE: a digest of the picture's pixels as 8-bit RGB, the same
+# for the same pixels whatever the file's format; - for the window.
+digest() {
+    if [ "$1" = - ]; then
+        import -window "$WINDOW" -depth 8 rgb:- 2>/dev/null | md5sum
+    else
+        convert "$1" -depth 8 rgb:- | md5sum
+    fi | cut -c1-32
 }
 
-# expect_window PICTURE WHAT: the window comes to show PICTURE pixel for
-# pixel within a few seconds (the cursor blinks, so a single shot may miss it).
+shows() { [ "$(digest -)" = "$WANT" ]; }
+
+# expect_window PICTURE WHAT [SECONDS]: the window comes to show PICTURE
+# pixel for pixel within SECONDS, 5 by default (the cursor blinks, so a single
+# shot may miss it).
 expect_window() {
-    wait_for 5 shows "$1" ||
-        fail "the window does not show $2: $(differing_pixels "$WORK/shot.png" "$1") pixels differ"
+    WANT=$(digest "$1")
+    wait_for "${3:-5}" shows && return
+    import -window "$WINDOW" "$WORK/shot.png" 2>/dev/null || true
+    size=$(identify -format %wx%h "$1")
+    shot=$(identify -format %wx%h "$WORK/shot.png" 2>/dev/null || true)
+    [ "$shot" = "$size" ] || fail "the window does not show $2: a picture of $shot, not $size"
+    fail "the window does not show $2: $(differing_pixels "$WORK/shot.png" "$1") pixels differ"
+}
+
+# Playing a key script in the window, key for key against its replay.
+#
+# play_script TEXT replays the script and keeps its keys, one a line as the
+# replay counts them for its snapshots; play KEY... then sends the script's
+# next keys, each once the window shows the replay's screen before it. The
+# screen is the pacing: a key sent while a jump is drawn could be lost to the
+# game's keyboard flush, as on a PC. Each character typed is a key of its
+# own, so scripts hold no quoted texts.
+play_script() {
+    KEYS=$(printf '%s\n' "$1" | sed 's/^[[:blank:]]*#.*//' | awk '{
+        for (i = 1; i <= NF; i++) {
+            key = $i; n = 1
+            if (match(key, /.[*][0-9]+$/)) { n = substr(key, RSTART + 2); key = substr(key, 1, RSTART) }
+            while (n-- > 0) print key
+        }
+    }')
+    case $KEYS in *'"'*) fail "type texts key by key in the script" ;; esac
+    KEY_COUNT=$(printf '%s\n' "$KEYS" | grep -c .)
+    NEXT=1
+    replay "$1"
+}
+
+# snapshot N: the replay's screen before its key N, or at its end.
+snapshot() { printf '%s/replay/%04d.png' "$WORK" "$1"; }
+
+# expect_next WHAT [SECONDS]: the window shows the screen before the next key.
+expect_next() { expect_window "$(snapshot "$NEXT")" "$1" "${2:-10}"; }
+
+# x_key KEY: the X name of a script's key, in XKEY.
+x_key() {
+    case $1 in
+    Space) XKEY=space ;;
+    Enter) XKEY=Return ;;
+    Esc) XKEY=Escape ;;
+    Backspace) XKEY=BackSpace ;;
+    Del) XKEY=Delete ;;
+    Up | Down | Left | Right) XKEY=$1 ;;
+    +) XKEY=plus ;;
+    -) XKEY=minus ;;
+    [[:alnum:]]) XKEY=$1 ;;
+    *) fail "no X key for the script's key '$1'" ;;
+    esac
+}
+
+# next_key: the script's next key in KEY, moving on.
+next_key() {
+    [ "$NEXT" -le "$KEY_COUNT" ] || fail "the script has no key $NEXT"
+    KEY=$(printf '%s\n' "$KEYS" | sed -n "${NEXT}p")
+    expect_next "the screen before key $NEXT ($KEY)"
+    NEXT=$((NEXT + 1))
+    x_key "$KEY"
+}
+
+play() {
+    for want in "$@"; do
+        next_key
+        [ "$KEY" = "$want" ] || fail "key $((NEXT - 1)) of the script is $KEY, not $want"
+        press "$XKEY"
+    done
+}
+
+# play_next COUNT: sends the script's next COUNT keys, whatever they are.
+play_next() {
+    played=0
+    while [ "$played" -lt "$1" ]; do
+        next_key
+        press "$XKEY"
+        played=$((played + 1))
+    done
+}
+
+# play_last KEY: the key that ends the game, sent as play sends one.
+play_last() {
+    next_key
+    [ "$KEY" = "$1" ] || fail "key $((NEXT - 1)) of the script is $KEY, not $1"
+    press_last "$XKEY"
 }

@@ -10,12 +10,12 @@ replay "Space"
 for shot in 0001 0002; do
     convert "$WORK/replay/$shot.png" -sample 200% "$WORK/double$shot.png"
 done
-convert "$WORK/double0001.png" -bordercolor black -border 110x0 "$WORK/boxed.png"
+convert "$WORK/double0001.png" -bordercolor black -border 60x0 "$WORK/boxed.png"
 start_x 1600x1200x24
 start_game
 
 expect_window "$WORK/double0001.png" "the title screen at twice the size"
-xdotool windowsize "$WINDOW" 1500 960
+xdotool windowsize "$WINDOW" 1400 960
 expect_window "$WORK/boxed.png" "the title screen between black bars"
 xdotool windowsize "$WINDOW" 1280 960
 expect_window "$WORK/double0001.png" "the title screen back at twice the size"
