@@ -39,7 +39,7 @@ board 01 00 00 00 00 00 01 00 01 00 01 00 01 00 >"$WORK/jumped.expected"
 # the replay's does.
 saved() {
     [ -f "$1" ] || fail "no file $1 saved: $(ls)"
-    cmp "$WORK/$1.expected" "$1" >&2 || fail "$1 is not the board expected: $(od -An -tx1 "$1")"
+    cmp "$WORK/$1.expected" "$1" >&2 || fail "$1 is not the board expected: $(od -An -tx1 -v "$1" | tr -s " \n" " ")"
     cmp -s "$1" "$WORK/replayed/$1" || fail "$1 differs from the replay's"
 }
 
