@@ -116,13 +116,14 @@ replay() {
 differing_pixels() { compare -metric AE "$1" "$2" null: 2>&1 || true; }
 
 # digest PICTURE: a digest of the picture's pixels as 8-bit RGB, the same
-# for the same pixels whatever the file's format; - for the window.
+# for the same pixels whatever the file's format; - for the window. "none"
+# when there are no pixels to read.
 digest() {
     if [ "$1" = - ]; then
-        import -window "$WINDOW" -depth 8 rgb:- 2>/dev/null | md5sum
+        import -window "$WINDOW" -depth 8 rgb:- 2>/dev/null
     else
-        convert "$1" -depth 8 rgb:- | md5sum
-    fi | cut -c1-32
+        convert "$1" -depth 8 rgb:- 2>/dev/null
+    fi | md5sum | sed 's/ .*//; s/^d41d8cd98f00b204e9800998ecf8427e$/none/'
 }
 
 shows() { [ "$(digest -)" = "$WANT" ]; }
@@ -132,6 +133,7 @@ shows() { [ "$(digest -)" = "$WANT" ]; }
 # shot may miss it).
 expect_window() {
     WANT=$(digest "$1")
+    [ "$WANT" != none ] || fail "no picture $1 to show $2"
     wait_for "${3:-5}" shows && return
     import -window "$WINDOW" "$WORK/shot.png" 2>/dev/null || true
     size=$(identify -format %wx%h "$1")
@@ -184,19 +186,20 @@ x_key() {
     esac
 }
 
-# next_key: the script's next key in KEY, moving on.
+# next_key [WANTED]: the script's next key, which must be WANTED if given,
+# in KEY and XKEY once the window is ready for it; moves on.
 next_key() {
     [ "$NEXT" -le "$KEY_COUNT" ] || fail "the script has no key $NEXT"
     KEY=$(printf '%s\n' "$KEYS" | sed -n "${NEXT}p")
+    [ -z "${1:-}" ] || [ "$KEY" = "$1" ] || fail "key $NEXT of the script is $KEY, not $1"
+    x_key "$KEY"
     expect_next "the screen before key $NEXT ($KEY)"
     NEXT=$((NEXT + 1))
-    x_key "$KEY"
 }
 
 play() {
-    for want in "$@"; do
-        next_key
-        [ "$KEY" = "$want" ] || fail "key $((NEXT - 1)) of the script is $KEY, not $want"
+    for wanted in "$@"; do
+        next_key "$wanted"
         press "$XKEY"
     done
 }
@@ -213,7 +216,6 @@ play_next() {
 
 # play_last KEY: the key that ends the game, sent as play sends one.
 play_last() {
-    next_key
-    [ "$KEY" = "$1" ] || fail "key $((NEXT - 1)) of the script is $KEY, not $1"
+    next_key "$1"
     press_last "$XKEY"
 }

@@ -37,6 +37,7 @@ wipe_steps() {
     for file in "$@"; do
         case $file in *=*) echo "$(digest "${file#*=}") $(basename "${file#*=}" .png)" ;; esac
     done >"$WORK/steps/$part.digests"
+    ! grep -q '^none ' "$WORK/steps/$part.digests"
 }
 mkdir "$WORK/steps"
 printf 'Space\n@%s Esc\n' "$ESC_AT" >"$WORK/wipe.keys"
