@@ -7,17 +7,19 @@
 #include "platform/sdl_device.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 #include <deque>
 #include <limits>
 #include <mutex>
@@ -35,16 +37,21 @@ constexpr double kNever = std::numeric_limits<double>::infinity();
 
 // Frames closer together than this are held back; the wipes draw every 5 ms.
 constexpr double kFrameGapMs = 8;
+// A frame that would make a delay end late waits for the next, up to this.
+constexpr double kLongestHoldMs = 50;
+// SDL's pumps are skipped while the window system sends nothing, up to this.
+constexpr double kLongestUnpumpedMs = 250;
 
 double clock_ms() {
     static const auto epoch = std::chrono::steady_clock::now();
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - epoch).count();
 }
 
-// A stop signal sets the flag and, while SDL's event queue exists, wakes the
-// wait with a quit event. The mutex keeps SDL from starting or stopping
-// under the signal thread's push.
+// A stop signal sets the flag and wakes the wait: through the pipe when it
+// sleeps on the X connection, with a quit event while SDL's event queue
+// exists. The mutex keeps SDL from starting or stopping under the push.
 std::atomic<bool> stop_requested{false};
+std::array<int, 2> stop_pipe{-1, -1};
 std::mutex events_mutex;
 bool events_running = false;
 
@@ -89,6 +96,19 @@ struct SdlStarted {
         SDL_Quit();
     }
 };
+
+// The X connection's descriptor, for a wait to sleep on; -1 under other
+// video drivers.
+int x11_connection(SDL_Window* window) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (window && SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11) {
+        return ConnectionNumber(info.info.x11.display);
+    }
+#endif
+    return -1;
+}
 
 // The largest 4:3 rectangle that fits a w x h window, centred.
 SDL_Rect letterbox(int w, int h) {
@@ -249,85 +269,129 @@ public:
                                                               kScreenWidth * 4, SDL_PIXELFORMAT_RGB888));
         }
         if (!picture_) why = SDL_GetError();
+        connection_ = x11_connection(window_.get());
         opened_ms_ = clock_ms();
         return picture_ != nullptr;
     }
 
-    std::int64_t now_ms() override { return static_cast<std::int64_t>(clock_ms() - opened_ms_); }
+    std::int64_t now_ms() override { return static_cast<std::int64_t>(elapsed_ms()); }
 
     void present(const Frame& frame, bool before_key_wait) override {
         throw_if_stopped();
-        // Only the rows that changed go to the window: a blink of the cursor
-        // touches some twenty of them.
-        const auto row = [](auto& f, int y) { return f.data() + y * kScreenWidth; };
-        const auto same = [&](int y) { return std::memcmp(row(frame, y), row(converted_, y), kScreenWidth) == 0; };
-        int top = 0;
-        while (top < kScreenHeight && same(top)) ++top;
-        if (top == kScreenHeight) return;
-        int bottom = kScreenHeight - 1;
-        while (same(bottom)) --bottom;
-        std::copy(row(frame, top), row(frame, bottom + 1), row(converted_, top));
-        convert_frame(converted_, pixels_.data());
-        changed_top_ = std::min(changed_top_, top);
-        changed_bottom_ = std::max(changed_bottom_, bottom);
-
-        if (before_key_wait || clock_ms() >= shown_ms_ + kFrameGapMs) {
-            show();
-        } else {
-            held_back_ = true;
-        }
+        frame_ = &frame;
+        const ChangedArea area = take_changed_area();
+        if (area.empty()) return;
+        unshown_ = {std::min(unshown_.left, area.left), std::min(unshown_.top, area.top),
+                    std::max(unshown_.right, area.right), std::max(unshown_.bottom, area.bottom)};
+        held_back_ = true;
+        if (before_key_wait) show();
     }
 
     std::optional<std::uint16_t> next_key(std::int64_t deadline_ms, bool looking_for_key) override {
         if (looking_for_key && held_back_) show();
-        const double deadline = deadline_ms == kForever ? kNever : opened_ms_ + static_cast<double>(deadline_ms);
+        // Compared with the same elapsed time that now_ms() rounds down, so a
+        // wait ends exactly when now_ms() reaches its deadline.
+        const double deadline = deadline_ms == kForever ? kNever : static_cast<double>(deadline_ms);
         for (;;) {
             throw_if_stopped();
+            take_events();
             if (!keys_.empty()) {
                 const std::uint16_t key = keys_.front();
                 keys_.pop_front();
                 return key;
             }
-            const double now = clock_ms();
-            if (held_back_ && now >= shown_ms_ + kFrameGapMs) show();
-            speaker_.close_if_due(now);
+            const double now = elapsed_ms();
+            if (now >= frame_due_ms(deadline)) show();
+            speaker_.close_if_due(clock_ms());
 
-            // Sleep in SDL until an event, the deadline, or a held-back frame or
-            // the speaker's close falls due; never a spinning poll. Past the
-            // deadline this only takes the events already there.
-            double wake = std::min(deadline, speaker_.close_due_ms());
-            if (held_back_) wake = std::min(wake, shown_ms_ + kFrameGapMs);
-            const double wait_ms = std::max(0.0, std::ceil(wake - now));
-            const int timeout = wait_ms > std::numeric_limits<int>::max() ? -1 : static_cast<int>(wait_ms);
-            SDL_Event event;
-            if (SDL_WaitEventTimeout(&event, timeout)) {
-                handle(event);
-            } else if (clock_ms() >= deadline) {
-                return std::nullopt;
-            }
+            // Sleep until an event, the deadline, or a held-back frame or the
+            // speaker's close falls due; never a spinning poll. Past the
+            // deadline this only looks for events already there.
+            const double wake = std::min({deadline, frame_due_ms(deadline), speaker_.close_due_ms() - opened_ms_});
+            if (!wait_for_events(wake) && elapsed_ms() >= deadline) return std::nullopt;
         }
     }
 
     void tone(int hz) override { speaker_.set(hz); }
 
 private:
-    // The last frame to the window, letterboxed in black. At a whole scale
-    // only the changed rows are copied, unless the window needs all of it.
+    double elapsed_ms() const { return clock_ms() - opened_ms_; }
+
+    // A held-back frame goes out once the gap since the last one has passed,
+    // if showing it then still lets a delay end on time; one held back for
+    // long goes out regardless, so that even a slow window keeps moving.
+    double frame_due_ms(double deadline) const {
+        if (!held_back_) return kNever;
+        const double due = shown_ms_ + kFrameGapMs;
+        return due + show_cost_ms_ <= deadline ? due : shown_ms_ + kLongestHoldMs;
+    }
+
+    // The events SDL has, fetched from the window system only when it has
+    // sent something or a call to it may have read some: pumping SDL for
+    // nothing costs a dozen reads of the connection, twenty times a second.
+    // What SDL puts off to a later pump (a focus change, the screen saver)
+    // is done when the game is awake anyway.
+    void take_events() {
+        const double now = elapsed_ms();
+        if (pump_due_ || now >= pumped_ms_ + kLongestUnpumpedMs) {
+            pump_due_ = false;
+            pumped_ms_ = now;
+            SDL_PumpEvents();
+        }
+        SDL_Event event;
+        while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) handle(event);
+    }
+
+    // Sleeps until the window system sends something, a stop signal comes,
+    // or `until`, to the microsecond; says whether SDL has events to fetch.
+    bool wait_for_events(double until) {
+        if (pump_due_) return true;
+        if (connection_ < 0) return wait_in_sdl(until);
+        std::array<pollfd, 2> ready{{{connection_, POLLIN, 0}, {stop_pipe[0], POLLIN, 0}}};
+        const auto left = std::chrono::duration<double, std::milli>(std::max(0.0, until - elapsed_ms()));
+        const std::int64_t ns = std::chrono::ceil<std::chrono::nanoseconds>(left).count();
+        const timespec timeout{static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
+        const bool forever = until == kNever;
+        if (ppoll(ready.data(), ready.size(), forever ? nullptr : &timeout, nullptr) <= 0) return false;
+        pump_due_ = ready[0].revents != 0;
+        return pump_due_;
+    }
+
+    // Under a video driver without a connection to sleep on, SDL waits for
+    // the whole milliseconds and a plain sleep takes the rest.
+    bool wait_in_sdl(double until) const {
+        const double left = until - elapsed_ms();
+        if (until == kNever || left >= 1) {
+            const double whole = std::min(left, static_cast<double>(std::numeric_limits<int>::max()));
+            if (SDL_WaitEventTimeout(nullptr, until == kNever ? -1 : static_cast<int>(whole))) return true;
+        }
+        const double rest = until - elapsed_ms();
+        if (rest > 0) std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(rest));
+        return SDL_PollEvent(nullptr) == 1;
+    }
+
+    // The frame to the window, letterboxed in black. At a whole scale only
+    // the area drawn since the last show is converted and copied, unless the
+    // window needs all of it.
     void show() {
         held_back_ = false;
-        shown_ms_ = clock_ms();
+        pump_due_ = true;  // getting the surface and updating it may read events
+        const double started = elapsed_ms();
+        shown_ms_ = started;
         SDL_Surface* surface = SDL_GetWindowSurface(window_.get());
         if (!surface) return;  // mid-resize: the size change that follows shows it
         const SDL_Rect place = letterbox(surface->w, surface->h);
         const int scale = place.h / kScreenHeight;
-        if (!whole_window_ && place.h == scale * kScreenHeight) {
-            if (changed_top_ <= changed_bottom_) {
-                const int rows = changed_bottom_ - changed_top_ + 1;
-                const SDL_Rect from{0, changed_top_, kScreenWidth, rows};
-                SDL_Rect to{place.x, place.y + changed_top_ * scale, place.w, rows * scale};
-                SDL_BlitScaled(picture_.get(), &from, surface, &to);
-                SDL_UpdateWindowSurfaceRects(window_.get(), &to, 1);
-            }
+        const bool only_unshown = !whole_window_ && place.h == scale * kScreenHeight;
+        if (only_unshown && unshown_.empty()) return;
+        // Outside the unshown area the converted pixels already match the frame.
+        const SDL_Rect from{unshown_.left, unshown_.top, unshown_.right - unshown_.left + 1,
+                            unshown_.bottom - unshown_.top + 1};
+        if (frame_ && !unshown_.empty()) convert_rows(*frame_, from.y, from.h, pixels_.data());
+        if (only_unshown) {
+            SDL_Rect to{place.x + from.x * scale, place.y + from.y * scale, from.w * scale, from.h * scale};
+            SDL_BlitScaled(picture_.get(), &from, surface, &to);
+            SDL_UpdateWindowSurfaceRects(window_.get(), &to, 1);
         } else {
             const SDL_Rect bars[] = {
                 {0, 0, place.x, surface->h},
@@ -341,8 +405,8 @@ private:
             SDL_UpdateWindowSurface(window_.get());
             whole_window_ = false;
         }
-        changed_top_ = kScreenHeight;
-        changed_bottom_ = -1;
+        unshown_ = kNothingUnshown;
+        show_cost_ms_ = elapsed_ms() - started;
     }
 
     void handle(const SDL_Event& event) {
@@ -389,22 +453,28 @@ private:
     void toggle_full_screen() {
         const bool full = (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN) != 0;
         SDL_SetWindowFullscreen(window_.get(), full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+        pump_due_ = true;
     }
+
+    static constexpr ChangedArea kNothingUnshown{kScreenWidth, kScreenHeight, -1, -1};
 
     // Destroyed in reverse: the speaker, picture and window go before SDL stops.
     SdlStarted started_;
     std::unique_ptr<SDL_Window, decltype(&SDL_DestroyWindow)> window_{nullptr, &SDL_DestroyWindow};
-    Frame converted_{};  // the frame that pixels_ holds, as palette indices
     std::vector<std::uint32_t> pixels_ = std::vector<std::uint32_t>(kScreenWidth * kScreenHeight);
     std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)> picture_{nullptr, &SDL_FreeSurface};
     Speaker speaker_;
     std::deque<std::uint16_t> keys_;
+    int connection_ = -1;  // the X connection's descriptor
+    bool pump_due_ = true;
+    double pumped_ms_ = 0;
+    const Frame* frame_ = nullptr;  // the last frame offered
+    ChangedArea unshown_ = kNothingUnshown;  // drawn in it since the last show
     double opened_ms_ = 0;
-    double shown_ms_ = -kNever;
+    double shown_ms_ = -kNever;  // these three in elapsed time
+    double show_cost_ms_ = 0;
     bool held_back_ = false;
     bool whole_window_ = true;  // new, resized or exposed: bars and all rows to draw
-    int changed_top_ = kScreenHeight;  // rows converted but not yet shown
-    int changed_bottom_ = -1;
 };
 
 }  // namespace
@@ -432,10 +502,12 @@ void catch_stop_signals() {
     sigaddset(&stops, SIGTERM);
     // Blocked before any other thread exists, the signals reach only the waiter.
     pthread_sigmask(SIG_BLOCK, &stops, nullptr);
+    if (pipe2(stop_pipe.data(), O_CLOEXEC | O_NONBLOCK) != 0) stop_pipe = {-1, -1};
     std::thread([stops] {
         int signal = 0;
         while (sigwait(&stops, &signal) == 0) {
             stop_requested = true;
+            [[maybe_unused]] const ssize_t woken = write(stop_pipe[1], "", 1);
             const std::lock_guard lock(events_mutex);
             if (events_running) {
                 SDL_Event quit{};
