@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "in_folder.h"
 #include "game/game.h"
 #include "game/state.h"
 #include "platform/bgi.h"
@@ -347,22 +348,6 @@ TEST(BoardFile, SaveRefusesAFileThePlayerCannotWrite) {
 
 // ---- The prompt in play: headless runs of the whole game ----
 
-// Runs the test body in the folder, so that typed names land there.
-class InFolder {
-public:
-    explicit InFolder(const fs::path& folder) : saved_(open(".", O_RDONLY | O_DIRECTORY)) {
-        if (saved_ < 0 || chdir(folder.c_str()) != 0) throw std::runtime_error("cannot enter " + folder.string());
-    }
-    ~InFolder() {
-        if (fchdir(saved_) != 0) std::abort();
-        close(saved_);
-    }
-    InFolder(const InFolder&) = delete;
-    InFolder& operator=(const InFolder&) = delete;
-
-private:
-    int saved_;
-};
 
 struct Play {
     std::vector<platform::Frame> screens;  // before each key, then at the end

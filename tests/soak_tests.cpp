@@ -34,6 +34,7 @@
 #include <utility>
 #include <vector>
 
+#include "in_folder.h"
 #include "game/game.h"
 #include "game/state.h"
 #include "platform/headless_device.h"
@@ -430,22 +431,6 @@ private:
     int fd_;
 };
 
-// Runs the body in the folder, and goes back where it was.
-class InFolder {
-public:
-    explicit InFolder(const fs::path& folder) : saved_(open(".", O_RDONLY | O_DIRECTORY)) {
-        if (saved_ < 0 || chdir(folder.c_str()) != 0) throw std::runtime_error("cannot enter " + folder.string());
-    }
-    ~InFolder() {
-        if (fchdir(saved_) != 0) std::abort();
-        close(saved_);
-    }
-    InFolder(const InFolder&) = delete;
-    InFolder& operator=(const InFolder&) = delete;
-
-private:
-    int saved_;
-};
 
 // A headless device that asks for more keys when the program looks for one
 // and has none left, so that each key can be drawn from the game as the keys
