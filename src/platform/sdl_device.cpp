@@ -20,6 +20,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <limits>
 #include <mutex>
@@ -382,12 +383,11 @@ private:
         if (!surface) return;  // mid-resize: the size change that follows shows it
         const SDL_Rect place = letterbox(surface->w, surface->h);
         const int scale = place.h / kScreenHeight;
+        take_unshown_rows();
         const bool only_unshown = !whole_window_ && place.h == scale * kScreenHeight;
         if (only_unshown && unshown_.empty()) return;
-        // Outside the unshown area the converted pixels already match the frame.
         const SDL_Rect from{unshown_.left, unshown_.top, unshown_.right - unshown_.left + 1,
                             unshown_.bottom - unshown_.top + 1};
-        if (frame_ && !unshown_.empty()) convert_rows(*frame_, from.y, from.h, pixels_.data());
         if (only_unshown) {
             SDL_Rect to{place.x + from.x * scale, place.y + from.y * scale, from.w * scale, from.h * scale};
             SDL_BlitScaled(picture_.get(), &from, surface, &to);
@@ -407,6 +407,28 @@ private:
         }
         unshown_ = kNothingUnshown;
         show_cost_ms_ = elapsed_ms() - started;
+    }
+
+    // Brings the shown copy and the converted pixels up to the frame in the
+    // unshown area, narrowed to the rows that differ: drawing black on black,
+    // as the first half of the last wipe does, sends nothing. Outside the
+    // area both already match the frame.
+    void take_unshown_rows() {
+        if (unshown_.empty()) return;
+        const int columns = unshown_.right - unshown_.left + 1;
+        const auto width = static_cast<std::size_t>(columns);
+        const auto at = [&](int y) { return static_cast<std::size_t>(y) * kScreenWidth + unshown_.left; };
+        const auto same = [&](int y) { return std::memcmp(frame_->data() + at(y), shown_.data() + at(y), width) == 0; };
+        while (unshown_.top <= unshown_.bottom && same(unshown_.top)) ++unshown_.top;
+        while (unshown_.top <= unshown_.bottom && same(unshown_.bottom)) --unshown_.bottom;
+        if (unshown_.top > unshown_.bottom) {
+            unshown_ = kNothingUnshown;
+            return;
+        }
+        for (int y = unshown_.top; y <= unshown_.bottom; ++y) {
+            std::memcpy(shown_.data() + at(y), frame_->data() + at(y), width);
+        }
+        convert_rows(shown_, unshown_.top, unshown_.bottom - unshown_.top + 1, pixels_.data());
     }
 
     void handle(const SDL_Event& event) {
@@ -461,6 +483,7 @@ private:
     // Destroyed in reverse: the speaker, picture and window go before SDL stops.
     SdlStarted started_;
     std::unique_ptr<SDL_Window, decltype(&SDL_DestroyWindow)> window_{nullptr, &SDL_DestroyWindow};
+    Frame shown_{};  // the frame that pixels_ holds, as palette indices
     std::vector<std::uint32_t> pixels_ = std::vector<std::uint32_t>(kScreenWidth * kScreenHeight);
     std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)> picture_{nullptr, &SDL_FreeSurface};
     Speaker speaker_;
