@@ -67,15 +67,15 @@ int main(int argc, char** argv) {
         } else if (arg == "--tones" && has_value) {
             tones_path = argv[++i];
         } else if (arg == "--at" && has_value) {
-            const std::string spec = argv[++i];
-            const auto eq = spec.find('=');
+            const std::string request = argv[++i];
+            const auto eq = request.find('=');
             char* end = nullptr;
-            const long long ms = std::strtoll(spec.c_str(), &end, 10);
-            if (eq == std::string::npos || end != spec.c_str() + eq || ms < 0 || eq + 1 == spec.size()) {
+            const long long ms = std::strtoll(request.c_str(), &end, 10);
+            if (eq == std::string::npos || end != request.c_str() + eq || ms < 0 || eq + 1 == request.size()) {
                 usage();
                 return kUsageError;
             }
-            timed_snapshots.emplace(ms, spec.substr(eq + 1));
+            timed_snapshots.emplace(ms, request.substr(eq + 1));
         } else if (script_path.empty() && (arg == "-" || arg[0] != '-')) {
             script_path = arg;
         } else {
