@@ -112,13 +112,9 @@ void restore_cell(const SavedCell& cell) {
     console.row = cell.row;
 }
 
-void echo(unsigned char ch) {
-    if (console.mode == Mode::text) {
-        put_char(ch);
-        render_text_screen();
-    } else {
-        put_char(ch);
-    }
+// The text screen is drawn from its cells once a piece of text is written.
+void show_text_screen() {
+    if (console.mode == Mode::text) render_text_screen();
 }
 
 // Reads one line with echo and Backspace; false when Esc cancels it.
@@ -151,7 +147,8 @@ bool read_line(std::string& line) {
         if (console.mode == Mode::graphics) under.push_back(save_cell());
         else under.push_back({console.col, console.row, {}});
         line.push_back(static_cast<char>(ch));
-        echo(ch);
+        put_char(ch);
+        show_text_screen();
     }
 }
 
@@ -199,7 +196,7 @@ int printf(const char* format, ...) {
     }
     if (console.mode == Mode::standard_output) return length;
     for (int i = 0; i < length; ++i) put_char(static_cast<unsigned char>(out[i]));
-    if (console.mode == Mode::text) render_text_screen();
+    show_text_screen();
     return length;
 }
 

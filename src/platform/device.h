@@ -22,9 +22,9 @@ public:
     // Milliseconds since the device was opened.
     virtual std::int64_t now_ms() = 0;
 
-    // Offers the current frame. A device may skip frames that come too fast,
-    // unless `before_key_wait` says the program is about to wait for a key.
-    virtual void present(const Frame& frame, bool before_key_wait) = 0;
+    // Offers the frame at every wait. A device may hold back frames that come
+    // too fast; next_key shows what it held back before a wait for a key.
+    virtual void present(const Frame& frame) = 0;
 
     // Returns the next key (scan code high, character low) as soon as one
     // arrives, or nothing once now_ms() has reached `deadline_ms`.

@@ -8,8 +8,6 @@ namespace platform {
 HeadlessDevice::HeadlessDevice(const std::vector<ScriptedKey>& script)
     : script_(script.begin(), script.end()) {}
 
-void HeadlessDevice::present(const Frame&, bool) { ++presents_; }
-
 void HeadlessDevice::press(std::uint16_t key, std::int64_t at_ms) {
     script_.push_back({key, at_ms});
 }

@@ -36,14 +36,13 @@ public:
     explicit HeadlessDevice(const std::vector<ScriptedKey>& script = {});
 
     std::int64_t now_ms() override { return now_; }
-    void present(const Frame& frame, bool before_key_wait) override;
+    void present(const Frame&) override {}
     std::optional<std::uint16_t> next_key(std::int64_t deadline_ms, bool looking_for_key) override;
     void tone(int hz) override;
 
     void press(std::uint16_t key, std::int64_t at_ms = kWhenAsked);
 
     const std::vector<ToneRecord>& tones() const { return tones_; }
-    int presents() const { return presents_; }
     bool script_done() const { return script_.empty(); }
 
     // Called with the screen just before each key without a time is pressed,
@@ -64,7 +63,6 @@ private:
     bool looked_in_vain_ = false;
     std::deque<ScriptedKey> script_;
     std::vector<ToneRecord> tones_;
-    int presents_ = 0;
 };
 
 // Writes the frame as an 8-bit RGB PNG in the EGA/VGA palette; false on failure.

@@ -18,18 +18,11 @@ constexpr std::size_t kKeyBufferSize = 15;  // a PC's buffer is full at 15 keys
 
 std::deque<std::uint16_t> key_buffer;
 int pending_scan_code = -1;  // second code of a two-code key, for getch
-std::uint64_t presented_generation = ~std::uint64_t{0};
 
 platform::Device& device() {
     platform::Device* d = platform::current_device();
     if (!d) throw platform::RunEnded{0, "no keyboard before graphics start"};
     return *d;
-}
-
-void offer_screen(bool before_key_wait) {
-    if (platform::screen_generation() == presented_generation) return;
-    presented_generation = platform::screen_generation();
-    device().present(platform::screen(), before_key_wait);
 }
 
 void take_key(std::uint16_t key) {
@@ -38,7 +31,7 @@ void take_key(std::uint16_t key) {
 
 // Lets time pass until `deadline_ms`, collecting the keys that arrive.
 void wait_until(std::int64_t deadline_ms, bool looking_for_key) {
-    offer_screen(looking_for_key);
+    device().present(platform::screen());
     while (auto key = device().next_key(deadline_ms, looking_for_key)) {
         take_key(*key);
         if (looking_for_key) return;
@@ -88,7 +81,6 @@ namespace platform {
 void reset_keyboard() {
     key_buffer.clear();
     pending_scan_code = -1;
-    presented_generation = ~std::uint64_t{0};
     last_clock_read = {};
     last_empty_kbhit = {};
 }

@@ -277,7 +277,7 @@ public:
 
     std::int64_t now_ms() override { return static_cast<std::int64_t>(elapsed_ms()); }
 
-    void present(const Frame& frame, bool before_key_wait) override {
+    void present(const Frame& frame) override {
         throw_if_stopped();
         frame_ = &frame;
         const ChangedArea area = take_changed_area();
@@ -285,7 +285,6 @@ public:
         unshown_ = {std::min(unshown_.left, area.left), std::min(unshown_.top, area.top),
                     std::max(unshown_.right, area.right), std::max(unshown_.bottom, area.bottom)};
         held_back_ = true;
-        if (before_key_wait) show();
     }
 
     std::optional<std::uint16_t> next_key(std::int64_t deadline_ms, bool looking_for_key) override {
