@@ -39,9 +39,14 @@ void fill_span(int y, int left, int right) {
     if (y < 0 || y >= platform::kScreenHeight) return;
     left = std::max(left, 0);
     right = std::min(right, platform::kScreenWidth - 1);
+    if (left > right) return;
+    // Written straight into the row: a full-screen bar is 300,000 pixels.
+    std::uint8_t* row = platform::screen().data() + static_cast<std::size_t>(y) * platform::kScreenWidth;
     for (int x = left; x <= right; ++x) {
-        platform::put_pixel(x, y, fill_pixel_set(x, y) ? state.fill_color : BLACK, COPY_PUT);
+        row[x] = static_cast<std::uint8_t>(fill_pixel_set(x, y) ? state.fill_color : BLACK);
     }
+    platform::mark_pixel_changed(left, y);
+    platform::mark_pixel_changed(right, y);
 }
 
 }  // namespace
