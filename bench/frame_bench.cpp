@@ -6,10 +6,10 @@
 #include <cstring>
 #include <vector>
 
+#include "bgi/bgi.h"
+#include "bgi/frame.h"
+#include "bgi/palette.h"
 #include "game/state.h"
-#include "platform/bgi.h"
-#include "platform/frame.h"
-#include "platform/palette.h"
 
 namespace {
 

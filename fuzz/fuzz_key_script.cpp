@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/headless_device.h"
-#include "platform/key_script.h"
+#include "devices/headless/headless_device.h"
+#include "devices/headless/key_script.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Pelligran, the game in its SDL2 window. It takes no arguments.
+#include "devices/sdl/sdl_device.h"
 #include "game/game.h"
-#include "platform/run.h"
-#include "platform/sdl_device.h"
+#include "pc/run.h"
 
 int main() {
     platform::catch_stop_signals();

@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "platform/key_script.h"
+#include "devices/headless/key_script.h"
 
 namespace {
 

@@ -12,11 +12,11 @@
 #include <string_view>
 #include <vector>
 
+#include "bgi/frame.h"
+#include "devices/headless/headless_device.h"
+#include "devices/headless/key_script.h"
 #include "game/state.h"
-#include "platform/frame.h"
-#include "platform/headless_device.h"
-#include "platform/key_script.h"
-#include "platform/run.h"
+#include "pc/run.h"
 
 namespace game_test {
 

@@ -7,14 +7,14 @@
 #include <fstream>
 #include <sstream>
 
+#include "bgi/bgi.h"
+#include "bgi/frame.h"
+#include "devices/headless/headless_device.h"
 #include "game/game.h"
 #include "game/state.h"
 #include "game_fixture.h"
-#include "platform/bgi.h"
-#include "platform/frame.h"
-#include "platform/headless_device.h"
-#include "platform/pc.h"
-#include "platform/run.h"
+#include "pc/pc.h"
+#include "pc/run.h"
 #include "screen/screen.h"
 
 using namespace bgi;

@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/bgi.h"
-#include "platform/frame.h"
-#include "platform/machine.h"
-#include "platform/palette.h"
+#include "bgi/bgi.h"
+#include "bgi/frame.h"
+#include "bgi/palette.h"
+#include "pc/machine.h"
 
 using namespace bgi;
 

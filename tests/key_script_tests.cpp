@@ -1,7 +1,7 @@
 // Reading key scripts for headless runs.
 #include <gtest/gtest.h>
 
-#include "platform/key_script.h"
+#include "devices/headless/key_script.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/bgi.h"
-#include "platform/frame.h"
-#include "platform/headless_device.h"
-#include "platform/pc.h"
-#include "platform/run.h"
+#include "bgi/bgi.h"
+#include "bgi/frame.h"
+#include "devices/headless/headless_device.h"
+#include "pc/pc.h"
+#include "pc/run.h"
 
 namespace {
 

@@ -17,14 +17,14 @@
 #include <string>
 #include <vector>
 
-#include "in_folder.h"
+#include "bgi/bgi.h"
+#include "bgi/frame.h"
+#include "devices/headless/headless_device.h"
+#include "devices/headless/key_script.h"
 #include "game/game.h"
 #include "game/state.h"
-#include "platform/bgi.h"
-#include "platform/frame.h"
-#include "platform/headless_device.h"
-#include "platform/key_script.h"
-#include "platform/run.h"
+#include "in_folder.h"
+#include "pc/run.h"
 #include "savefile/board_file.h"
 
 namespace {

@@ -4,12 +4,12 @@
 
 #include <algorithm>
 
+#include "bgi/bgi.h"
+#include "bgi/frame.h"
 #include "game/game.h"
 #include "game/state.h"
 #include "game_fixture.h"
-#include "platform/bgi.h"
-#include "platform/frame.h"
-#include "platform/pc.h"
+#include "pc/pc.h"
 #include "screen/screen.h"
 
 using namespace bgi;

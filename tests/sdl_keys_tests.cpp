@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/sdl_keys.h"
+#include "devices/sdl/sdl_keys.h"
 
 namespace {
 

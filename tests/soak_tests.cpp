@@ -34,12 +34,12 @@
 #include <utility>
 #include <vector>
 
-#include "in_folder.h"
+#include "devices/headless/headless_device.h"
+#include "devices/headless/key_script.h"
 #include "game/game.h"
 #include "game/state.h"
-#include "platform/headless_device.h"
-#include "platform/key_script.h"
-#include "platform/run.h"
+#include "in_folder.h"
+#include "pc/run.h"
 
 // Given by the sanitizer runtimes, absent from a plain build.
 // NOLINTNEXTLINE(bugprone-reserved-identifier)

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/bgi.h"
-#include "platform/font_tables.h"
-#include "platform/frame.h"
-#include "platform/text.h"
+#include "bgi/bgi.h"
+#include "bgi/font_tables.h"
+#include "bgi/frame.h"
+#include "bgi/text.h"
 
 using namespace bgi;
 using platform::draw_console_char;

@@ -18,9 +18,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/bgi.h"
-#include "platform/frame.h"
-#include "platform/palette.h"
+#include "bgi/bgi.h"
+#include "bgi/frame.h"
+#include "bgi/palette.h"
 #include "screen/screen.h"
 
 namespace {

@@ -10,10 +10,10 @@
 #include <sstream>
 #include <string>
 
+#include "devices/headless/headless_device.h"
+#include "devices/headless/key_script.h"
 #include "game/game.h"
-#include "platform/headless_device.h"
-#include "platform/key_script.h"
-#include "platform/run.h"
+#include "pc/run.h"
 
 namespace {
 

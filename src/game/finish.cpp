@@ -1,9 +1,9 @@
 // The end of a game: the rating of the marbles left, "Play Again [y/n] :",
 // and a fresh board for a yes.
+#include "bgi/bgi.h"
 #include "game/game.h"
 #include "game/state.h"
-#include "platform/bgi.h"
-#include "platform/pc.h"
+#include "pc/pc.h"
 #include "screen/screen.h"
 
 using namespace bgi;

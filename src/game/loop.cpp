@@ -1,9 +1,9 @@
 // The game loop: the counter and the blinking cursor while a key is awaited,
 // the key table, and the end-of-game test after every key.
+#include "bgi/bgi.h"
 #include "game/game.h"
 #include "game/state.h"
-#include "platform/bgi.h"
-#include "platform/pc.h"
+#include "pc/pc.h"
 #include "savefile/savefile.h"
 #include "screen/screen.h"
 

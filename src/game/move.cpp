@@ -2,7 +2,7 @@
 // the jump is made or refused with a beep.
 #include "game/game.h"
 #include "game/state.h"
-#include "platform/pc.h"
+#include "pc/pc.h"
 #include "screen/screen.h"
 
 namespace {

@@ -1,9 +1,9 @@
 // The run sequence from graphics start to the last key, and the graphics
 // start-up, the program's only error exit.
+#include "bgi/bgi.h"
 #include "game/game.h"
 #include "game/state.h"
-#include "platform/bgi.h"
-#include "platform/pc.h"
+#include "pc/pc.h"
 #include "screen/screen.h"
 
 using namespace bgi;

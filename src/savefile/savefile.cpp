@@ -4,9 +4,9 @@
 
 #include <cstddef>
 
+#include "bgi/bgi.h"
 #include "game/state.h"
-#include "platform/bgi.h"
-#include "platform/pc.h"
+#include "pc/pc.h"
 #include "savefile/board_file.h"
 #include "screen/screen.h"
 

@@ -1,6 +1,6 @@
 // The playfield around the board: the cyan screen in its frame of sixteen
 // colours, the main window, the key and help panels and the counter box.
-#include "platform/bgi.h"
+#include "bgi/bgi.h"
 #include "screen/screen.h"
 
 using namespace bgi;

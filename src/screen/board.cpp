@@ -1,7 +1,7 @@
 // The board: the blue cross sunk into the main window's grey face, and a
 // marble or an empty hole at every hole.
+#include "bgi/bgi.h"
 #include "game/state.h"
-#include "platform/bgi.h"
 #include "screen/screen.h"
 
 using namespace bgi;

@@ -2,8 +2,8 @@
 // the wipe of two black columns closing in on the middle.
 #include <cstring>
 
-#include "platform/bgi.h"
-#include "platform/pc.h"
+#include "bgi/bgi.h"
+#include "pc/pc.h"
 #include "screen/screen.h"
 
 using namespace bgi;

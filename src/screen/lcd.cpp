@@ -1,6 +1,6 @@
 // The two-digit seven-segment marble counter, drawn with lines only so that
 // the same call a second time under XOR_PUT takes it away again.
-#include "platform/bgi.h"
+#include "bgi/bgi.h"
 #include "screen/screen.h"
 
 using namespace bgi;

@@ -1,8 +1,8 @@
 // Marbles, empty holes and the blinking cursor around the hole it stands on.
 #include <cstdint>
 
-#include "platform/bgi.h"
-#include "platform/pc.h"
+#include "bgi/bgi.h"
+#include "pc/pc.h"
 #include "screen/screen.h"
 
 using namespace bgi;

@@ -1,5 +1,5 @@
 // Raised grey panels, with or without a title bar, and one-pixel bevels.
-#include "platform/bgi.h"
+#include "bgi/bgi.h"
 #include "screen/screen.h"
 
 using namespace bgi;

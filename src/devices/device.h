@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/frame.h"
+#include "bgi/frame.h"
 
 namespace platform {
 

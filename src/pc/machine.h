@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/device.h"
+#include "devices/device.h"
 
 namespace platform {
 

@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/frame.h"
+#include "bgi/frame.h"
 
 namespace platform {
 

@@ -3,14 +3,14 @@
 // Keys go through a BIOS-style buffer of 15 words; getch splits a key without
 // a character into 0 and its scan code. Every wait hands the screen to the
 // device first, so the window shows what the program has drawn.
-#include "platform/pc.h"
+#include "pc/pc.h"
 
 #include <deque>
 
-#include "platform/device.h"
-#include "platform/frame.h"
-#include "platform/machine.h"
-#include "platform/run.h"
+#include "bgi/frame.h"
+#include "devices/device.h"
+#include "pc/machine.h"
+#include "pc/run.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The EGA/VGA default palette and the frame conversion that every present does.
-#include "platform/palette.h"
+#include "bgi/palette.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>

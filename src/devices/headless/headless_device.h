@@ -7,7 +7,7 @@
 #include <functional>
 #include <vector>
 
-#include "platform/device.h"
+#include "devices/device.h"
 
 namespace platform {
 

@@ -1,14 +1,14 @@
 // The graphics operations over the screen: state, lines, fills, ellipses, text.
-#include "platform/bgi.h"
+#include "bgi/bgi.h"
 
 #include <algorithm>
 #include <array>
 #include <string>
 
-#include "platform/frame.h"
-#include "platform/machine.h"
-#include "platform/raster.h"
-#include "platform/text.h"
+#include "bgi/frame.h"
+#include "bgi/raster.h"
+#include "bgi/text.h"
+#include "pc/machine.h"
 
 namespace bgi {
 

@@ -1,14 +1,14 @@
 // Text on the graphics screen: the bitmap font scaled by whole pixels, the
 // Hershey fonts drawn as one-pixel lines, and the console's character cells.
-#include "platform/text.h"
+#include "bgi/text.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 
-#include "platform/bgi.h"
-#include "platform/font_tables.h"
-#include "platform/raster.h"
+#include "bgi/bgi.h"
+#include "bgi/font_tables.h"
+#include "bgi/raster.h"
 
 namespace platform {
 

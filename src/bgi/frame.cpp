@@ -1,5 +1,5 @@
 // The one screen of the machine.
-#include "platform/frame.h"
+#include "bgi/frame.h"
 
 namespace platform {
 

@@ -1,7 +1,7 @@
 // Runs the program on a device, from graphics start to its last key.
 #pragma once
 
-#include "platform/device.h"
+#include "devices/device.h"
 
 namespace platform {
 

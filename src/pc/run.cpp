@@ -1,11 +1,11 @@
 // One run of the program on a device: power on, run, collect the exit status.
-#include "platform/run.h"
+#include "pc/run.h"
 
 #include <cstdio>
 #include <utility>
 
-#include "platform/frame.h"
-#include "platform/machine.h"
+#include "bgi/frame.h"
+#include "pc/machine.h"
 
 namespace platform {
 

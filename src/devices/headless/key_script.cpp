@@ -1,5 +1,5 @@
 // Reading key scripts: names of a US PC keyboard's keys to their BIOS values.
-#include "platform/key_script.h"
+#include "devices/headless/key_script.h"
 
 #include <array>
 #include <charconv>

@@ -4,7 +4,7 @@
 // Characters come from SDL's text input, so that a French or German layout
 // types its own letters; the scan code stays the US key at that position,
 // which is what a PC running a keyboard driver for that layout reports too.
-#include "platform/sdl_keys.h"
+#include "devices/sdl/sdl_keys.h"
 
 #include <SDL_keycode.h>
 #include <SDL_scancode.h>

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/device.h"
+#include "devices/device.h"
 
 namespace platform {
 

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/bgi.h"
-#include "platform/frame.h"
-#include "platform/machine.h"
-#include "platform/pc.h"
-#include "platform/raster.h"
-#include "platform/text.h"
+#include "bgi/bgi.h"
+#include "bgi/frame.h"
+#include "bgi/raster.h"
+#include "bgi/text.h"
+#include "pc/machine.h"
+#include "pc/pc.h"
 
 namespace {
 

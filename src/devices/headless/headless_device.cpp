@@ -1,5 +1,5 @@
 // The headless device: time is virtual and moves only when the program waits.
-#include "platform/headless_device.h"
+#include "devices/headless/headless_device.h"
 
 
 

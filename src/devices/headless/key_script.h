@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/headless_device.h"
+#include "devices/headless/headless_device.h"
 
 namespace platform {
 

@@ -5,8 +5,8 @@
 #include <memory>
 #include <vector>
 
-#include "platform/headless_device.h"
-#include "platform/palette.h"
+#include "bgi/palette.h"
+#include "devices/headless/headless_device.h"
 
 namespace platform {
 

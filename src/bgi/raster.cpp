@@ -1,10 +1,10 @@
 // Pixel writes and Bresenham lines, clipped to the screen.
-#include "platform/raster.h"
+#include "bgi/raster.h"
 
 #include <cstdlib>
 
-#include "platform/bgi.h"
-#include "platform/frame.h"
+#include "bgi/bgi.h"
+#include "bgi/frame.h"
 
 namespace platform {
 

@@ -4,7 +4,7 @@
 // The picture goes through the window surface with framebuffer acceleration
 // off, so no OpenGL stack is loaded: the process stays near 13 MB instead of
 // the 100 MB that SDL's default renderer pulls in.
-#include "platform/sdl_device.h"
+#include "devices/sdl/sdl_device.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -27,8 +27,9 @@
 #include <thread>
 #include <vector>
 
-#include "platform/palette.h"
-#include "platform/sdl_keys.h"
+#include "bgi/palette.h"
+#include "devices/sdl/sdl_keys.h"
+#include "devices/sdl/speaker.h"
 
 namespace platform {
 
@@ -122,140 +123,6 @@ SDL_Rect letterbox(int w, int h) {
     return {(w - pw) / 2, (h - ph) / 2, pw, ph};
 }
 
-// Audio back ends that find no device say so on standard error, ALSA at
-// length; the game is to go silent without a word.
-class StderrMuted {
-public:
-    StderrMuted() : saved_(dup(STDERR_FILENO)) {
-        const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
-        if (null >= 0) {
-            dup2(null, STDERR_FILENO);
-            ::close(null);
-        }
-    }
-    StderrMuted(const StderrMuted&) = delete;
-    StderrMuted& operator=(const StderrMuted&) = delete;
-    ~StderrMuted() {
-        if (saved_ < 0) return;
-        dup2(saved_, STDERR_FILENO);
-        ::close(saved_);
-    }
-
-private:
-    int saved_;
-};
-
-// The PC speaker as a square wave. The audio device is opened at the first
-// tone and closed after a spell of silence: an open device keeps a thread
-// and a sound server busy, which a game waiting for a key must not.
-//
-// Tones are laid end to end in samples, each as long as the time from its
-// start to the next change, so a beep lasts its delay to the sample whatever
-// the buffer size and however the driver paces its requests. A short silence
-// leads, so that a tone's length is known before its samples are all asked for.
-class Speaker {
-public:
-    Speaker() = default;
-    Speaker(const Speaker&) = delete;
-    Speaker& operator=(const Speaker&) = delete;
-    ~Speaker() { close(); }
-
-    void set(int hz) {
-        if (hz > 0 && !open()) return;
-        if (device_ == 0) return;
-        const double now = clock_ms();
-        SDL_LockAudioDevice(device_);
-        Segment& last = segments_.back();
-        if (last.samples < 0) last.samples = std::llround((now - changed_ms_) * kRate / 1000);
-        segments_.push_back({hz, -1, 0});
-        SDL_UnlockAudioDevice(device_);
-        sounding_ = hz > 0;
-        changed_ms_ = now;
-    }
-
-    // When the device should close if nothing sounds until then.
-    double close_due_ms() const { return device_ != 0 && !sounding_ ? changed_ms_ + kCloseAfterMs : kNever; }
-
-    void close_if_due(double now_ms) {
-        if (now_ms >= close_due_ms()) close();
-    }
-
-private:
-    static constexpr double kCloseAfterMs = 250;
-    static constexpr int kRate = 44100;
-    static constexpr int kBufferSamples = 512;
-    static constexpr Sint16 kAmplitude = 6000;
-
-    struct Segment {
-        int hz;                 // 0 for silence
-        std::int64_t samples;   // -1 while it lasts
-        std::int64_t played;
-    };
-
-    // Without a working audio driver the game stays silent, and does not ask again.
-    bool open() {
-        if (device_ != 0) return true;
-        if (unavailable_) return false;
-        const StderrMuted quiet;
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-            unavailable_ = true;
-            return false;
-        }
-        SDL_AudioSpec want{};
-        want.freq = kRate;
-        want.format = AUDIO_S16SYS;
-        want.channels = 1;
-        want.samples = kBufferSamples;
-        want.callback = &Speaker::fill;
-        want.userdata = this;
-        device_ = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
-        if (device_ == 0) {
-            SDL_QuitSubSystem(SDL_INIT_AUDIO);
-            unavailable_ = true;
-            return false;
-        }
-        segments_.assign(1, {0, 4 * kBufferSamples, 0});
-        phase_ = 0;
-        SDL_PauseAudioDevice(device_, 0);
-        return true;
-    }
-
-    void close() {
-        if (device_ == 0) return;
-        SDL_CloseAudioDevice(device_);
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        device_ = 0;
-    }
-
-    // Runs on SDL's audio thread, which holds the device lock meanwhile.
-    static void SDLCALL fill(void* userdata, Uint8* stream, int length) {
-        Speaker& s = *static_cast<Speaker*>(userdata);
-        auto* out = reinterpret_cast<Sint16*>(stream);
-        const int samples = length / static_cast<int>(sizeof(Sint16));
-        for (int i = 0; i < samples; ++i) {
-            while (s.segments_.size() > 1 && s.segments_.front().played >= s.segments_.front().samples) {
-                s.segments_.pop_front();
-            }
-            Segment& now = s.segments_.front();
-            ++now.played;
-            if (now.hz == 0) {
-                out[i] = 0;
-                continue;
-            }
-            s.phase_ += static_cast<double>(now.hz) / kRate;
-            if (s.phase_ >= 1) s.phase_ -= 1;
-            out[i] = s.phase_ < 0.5 ? kAmplitude : static_cast<Sint16>(-kAmplitude);
-        }
-    }
-
-    SDL_AudioDeviceID device_ = 0;
-    bool unavailable_ = false;
-    bool sounding_ = false;
-    double changed_ms_ = 0;
-    // Shared with the audio thread, under the device lock; never empty while open.
-    std::deque<Segment> segments_;
-    double phase_ = 0;
-};
 
 class SdlDevice final : public Device {
 public:
@@ -312,7 +179,7 @@ public:
         }
     }
 
-    void tone(int hz) override { speaker_.set(hz); }
+    void tone(int hz) override { speaker_.set(hz, clock_ms()); }
 
 private:
     double elapsed_ms() const { return clock_ms() - opened_ms_; }

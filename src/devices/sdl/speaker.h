@@ -1,0 +1,57 @@
+// The PC speaker of the window: a square wave through SDL audio.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <deque>
+
+namespace platform {
+
+// The audio device is opened at the first tone and closed after a spell of
+// silence: an open device keeps a thread and a sound server busy, which a
+// game waiting for a key must not.
+//
+// Tones are laid end to end in samples, each as long as the time from its
+// start to the next change, so a beep lasts its delay to the sample whatever
+// the buffer size and however the driver paces its requests. A short silence
+// leads, so that a tone's length is known before its samples are all asked for.
+class Speaker {
+public:
+    Speaker() = default;
+    Speaker(const Speaker&) = delete;
+    Speaker& operator=(const Speaker&) = delete;
+    ~Speaker() { close(); }
+
+    // Starts a tone of `hz`, or silence for 0, at the steady time `now_ms`.
+    void set(int hz, double now_ms);
+
+    // When the device should close if nothing sounds until then; infinity
+    // while it sounds or is closed.
+    double close_due_ms() const;
+
+    void close_if_due(double now_ms) {
+        if (now_ms >= close_due_ms()) close();
+    }
+
+private:
+    struct Segment {
+        int hz;                 // 0 for silence
+        std::int64_t samples;   // -1 while it lasts
+        std::int64_t played;
+    };
+
+    bool open();
+    void close();
+    static void SDLCALL fill(void* userdata, Uint8* stream, int length);
+
+    SDL_AudioDeviceID device_ = 0;
+    bool unavailable_ = false;
+    bool sounding_ = false;
+    double changed_ms_ = 0;
+    // Shared with the audio thread, under the device lock; never empty while open.
+    std::deque<Segment> segments_;
+    double phase_ = 0;
+};
+
+}  // namespace platform
