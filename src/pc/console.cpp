@@ -99,8 +99,7 @@ void take_back(const DrawnCell& cell) {
     }
 }
 
-// Takes back the characters drawn after the first `kept`, latest first, so
-// that a cell written twice ends up as it was before either.
+// Takes back the characters drawn after the first `kept`, latest first.
 void take_back_from(std::size_t kept) {
     while (console.drawn.size() > kept) {
         take_back(console.drawn.back());
