@@ -240,36 +240,84 @@ INSTANTIATE_TEST_SUITE_P(
                       WordReadCase{"BackspaceCorrects", "abx\bc\r", {"abc"}},
                       WordReadCase{"BackspaceOnAnEmptyLineIsIgnored", "\b\bab\r", {"ab"}},
                       WordReadCase{"ALongWordIsSplitAtTheBuffer", "abcdef\r", {"abcd", "ef"}},
+                      WordReadCase{"ATabEndsAWord", "ab\tcd \t\r\t\tef\r", {"ab", "cd", "ef"}},
+                      WordReadCase{"BackspaceTakesBackATab", "a\t\bb\r", {"ab"}},
                       WordReadCase{"EscCancels", "ab", {"<esc>"}}),
     [](const auto& info) { return info.param.name; });
 
+// A screen that shows where something is put back wrong: stripes of every colour.
+void striped_screen() {
+    open_graphics();
+    for (int c = 0; c < 16; ++c) {
+        bgi::setfillstyle(bgi::SOLID_FILL, c);
+        bgi::bar(0, c * 30, 639, c * 30 + 29);
+    }
+}
+
+platform::Frame screen_after(void (*program)(), const std::vector<ScriptedKey>& keys = {}) {
+    run(std::make_shared<HeadlessDevice>(keys), program);
+    return platform::screen();
+}
+
 TEST(Console, EchoDrawsAtTheCursorAndBackspaceRestoresWhatWasUnder) {
-    auto draw_reference = [] {
-        open_graphics();
-        bgi::setfillstyle(bgi::SOLID_FILL, bgi::CYAN);
-        bgi::bar(0, 0, 640, 480);
+    const platform::Frame reference = screen_after([] {
+        striped_screen();
         pc::gotoxy(20, 2);
         pc::printf("File name: abc");
-    };
-    auto device = std::make_shared<HeadlessDevice>();
-    run(device, draw_reference);
-    const platform::Frame reference = platform::screen();
-
-    auto typing = std::make_shared<HeadlessDevice>(typed("abx\bc\r"));
-    run(typing, [] {
-        open_graphics();
-        bgi::setfillstyle(bgi::SOLID_FILL, bgi::CYAN);
-        bgi::bar(0, 0, 640, 480);
-        pc::gotoxy(20, 2);
-        pc::printf("File name: ");
-        char word[16];
-        pc::scanf_word(word, sizeof word);
     });
-    EXPECT_EQ(platform::screen(), reference);
+    const struct {
+        const char* label;
+        std::string typed;
+    } cases[] = {
+        {"a character", "abx\bc\r"},
+        {"a Tab", "ab\t\bc\r"},
+        {"a line that wrapped", "ab" + std::string(150, 'x') + std::string(150, '\b') + "c\r"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const platform::Frame typed_screen = screen_after(
+            [] {
+                striped_screen();
+                pc::gotoxy(20, 2);
+                pc::printf("File name: ");
+                char word[16];
+                pc::scanf_word(word, sizeof word);
+            },
+            typed(c.typed));
+        EXPECT_EQ(typed_screen, reference);
+    }
     int lit = 0;
     for (int y = 16; y < 32; ++y)
-        for (int x = 152; x < 152 + 14 * 8; ++x) lit += platform::screen()[y * 640 + x] != bgi::CYAN;
+        for (int x = 152; x < 152 + 14 * 8; ++x) lit += reference[y * 640 + x] != bgi::BLUE;
     EXPECT_GT(lit, 0);
+}
+
+void bar_over_the_text() {
+    bgi::setfillstyle(bgi::SOLID_FILL, bgi::LIGHTRED);
+    bgi::bar(100, 20, 300, 40);
+}
+
+TEST(Console, EraseTakesTheTextBackButKeepsWhatWasDrawnOverItSince) {
+    // Text over three lines, partly written twice, then a bar over some of it.
+    const platform::Frame reference = screen_after([] {
+        striped_screen();
+        bar_over_the_text();
+    });
+    const platform::Frame erased = screen_after(
+        [] {
+            striped_screen();
+            pc::gotoxy(20, 2);
+            pc::printf("%s", std::string(150, 'W').c_str());
+            pc::gotoxy(20, 2);
+            pc::printf("File name: ");
+            char word[8];
+            pc::scanf_word(word, sizeof word);  // "ab", and "cd" left over for the next read
+            pc::scanf_word(word, sizeof word);  // echoes "cd" where it stands
+            bar_over_the_text();
+            pc::erase_console_text();
+        },
+        typed("ab cd\r"));
+    EXPECT_EQ(erased, reference);
 }
 
 TEST(Console, TextModePrintsToStandardOutputToo) {

@@ -1,9 +1,11 @@
 // Saved games: the 98-byte board file on disk, and the file-name prompt of the
 // S and L keys in headless runs of the game.
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -337,13 +339,44 @@ TEST(BoardFile, SavedFileHasTheModeOfTheFileItReplacesOrOfANewFile) {
     EXPECT_EQ(fs::status(dir / "new").permissions(), fs::perms(0644));
 }
 
+// Runs `body` in a child process as a player without special rights, also
+// when the tests run as root, to whom permission bits mean nothing; root
+// first hands `folder` to that player. Gives the child's exit status,
+// `kCouldNotDrop` when it could not become that player.
+constexpr uid_t kNobody = 65534;
+constexpr int kCouldNotDrop = 99;
+int as_unprivileged_player(const TempDir& folder, int (*body)(const char* folder)) {
+    const bool root = geteuid() == 0;
+    if (root) {
+        for (const auto& entry : fs::recursive_directory_iterator(folder.path())) {
+            if (lchown(entry.path().c_str(), kNobody, kNobody) != 0) return kCouldNotDrop;
+        }
+        if (chown(folder.path().c_str(), kNobody, kNobody) != 0) return kCouldNotDrop;
+    }
+    const pid_t child = fork();
+    if (child == 0) {
+        if (root && (setgroups(0, nullptr) != 0 || setresgid(kNobody, kNobody, kNobody) != 0 ||
+                     setresuid(kNobody, kNobody, kNobody) != 0)) {
+            _exit(kCouldNotDrop);
+        }
+        _exit(body(folder.path().c_str()));
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+}
+
 TEST(BoardFile, SaveRefusesAFileThePlayerCannotWrite) {
-    if (geteuid() == 0) GTEST_SKIP() << "root may write any file";
     TempDir dir;
     put_file(dir / "board", kStartingBytes);
     fs::permissions(dir / "board", fs::perms(0444));
-    EXPECT_EQ(write_board((dir / "board").c_str(), after_first_jump().c), 0);
+    const auto before = dir.listing();
+    const int saved = as_unprivileged_player(dir, [](const char* folder) {
+        return write_board((fs::path(folder) / "board").c_str(), after_first_jump().c);
+    });
+    EXPECT_EQ(saved, 0);
     EXPECT_EQ(file_bytes(dir / "board"), kStartingBytes);
+    EXPECT_EQ(dir.listing(), before);
 }
 
 // ---- The prompt in play: headless runs of the whole game ----
@@ -378,21 +411,28 @@ Cells current_board() {
 // The console row of the prompt: 8 x 16 cells from column 20 of row 2.
 constexpr int kPromptLeft = 19 * 8, kPromptTop = 16, kPromptBottom = 31;
 
+// The pixels in which two screens differ, for each pixel whether it counts.
+int pixels_differing(const platform::Frame& a, const platform::Frame& b, const std::function<bool(int, int)>& counts) {
+    int differing = 0;
+    for (int py = 0; py < platform::kScreenHeight; ++py) {
+        for (int px = 0; px < platform::kScreenWidth; ++px) {
+            const std::size_t at = static_cast<std::size_t>(py * platform::kScreenWidth + px);
+            if (a[at] != b[at] && counts(px, py)) ++differing;
+        }
+    }
+    return differing;
+}
+
 // True when the screens differ somewhere, and only within the given rows
 // and columns of pixels.
 bool differ_only_within(const platform::Frame& a, const platform::Frame& b, int left, int top, int right,
                         int bottom) {
-    bool differ = false;
-    for (int py = 0; py < platform::kScreenHeight; ++py) {
-        for (int px = 0; px < platform::kScreenWidth; ++px) {
-            const std::size_t at = static_cast<std::size_t>(py * platform::kScreenWidth + px);
-            if (a[at] == b[at]) continue;
-            if (px < left || px > right || py < top || py > bottom) return false;
-            differ = true;
-        }
-    }
-    return differ;
+    const auto inside = [=](int px, int py) { return px >= left && px <= right && py >= top && py <= bottom; };
+    return pixels_differing(a, b, inside) > 0 && pixels_differing(a, b, std::not_fn(inside)) == 0;
 }
+
+// The strip a successful or cancelled prompt paints cyan.
+bool outside_the_wiped_strip(int px, int py) { return px < 20 || px > 400 || py < 17 || py > 40; }
 
 // Title screen, then the cursor from (320, 100) down one hole and the marble
 // there jumped down into the centre.
@@ -463,11 +503,15 @@ TEST(SavePrompt, EnterOnAnEmptyLineKeepsWaitingForAName) {
 }
 
 TEST(SavePrompt, SecondWordOfANameIsTakenByTheNextPromptWithoutWaiting) {
-    TempDir dir;
-    // Were the second prompt to wait, the blank after it would be all it got.
-    play(dir, "Space S \"one two\" Enter Down Enter Down S Space");
-    EXPECT_EQ(file_bytes(dir / "one"), kStartingBytes);
-    EXPECT_EQ(file_bytes(dir / "two"), jumped_down_bytes());
+    for (const char* between : {"Space", "Tab", "Space Tab Space"}) {
+        SCOPED_TRACE(between);
+        TempDir dir;
+        // Were the second prompt to wait, the blank after it would be all it got.
+        play(dir, std::string("Space S \"one\" ") + between + " \"two\" Enter Down Enter Down S Space");
+        EXPECT_EQ(dir.listing(), (std::vector<std::string>{"one", "two"}));
+        EXPECT_EQ(file_bytes(dir / "one"), kStartingBytes);
+        EXPECT_EQ(file_bytes(dir / "two"), jumped_down_bytes());
+    }
 }
 
 TEST(SavePrompt, NameTakesUpTo255CharactersAndTheRestWaitsForTheNextPrompt) {
@@ -476,12 +520,62 @@ TEST(SavePrompt, NameTakesUpTo255CharactersAndTheRestWaitsForTheNextPrompt) {
     EXPECT_EQ(dir.listing(), (std::vector<std::string>{"aaaaa", std::string(255, 'a')}));
 }
 
-TEST(SavePrompt, PartOfALongNameBeyondTheWipeStaysOnScreen) {
+TEST(SavePrompt, AnEndedPromptLeavesNoPixelChangedOutsideTheStripWhateverTheNameRanOver) {
+    const struct {
+        const char* label;
+        const char* key;
+        int name_length;
+        const char* end;  // the key that ends the name
+    } cases[] = {
+        {"a save of 200 characters", "S", 200, "Enter"},
+        {"a save of 255 characters", "S", 255, "Enter"},
+        {"a load of 200 characters", "L", 200, "Enter"},
+        {"Esc after 255 characters", "L", 255, "Esc"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        TempDir dir;
+        const std::string name(static_cast<std::size_t>(c.name_length), 'w');
+        put_file(dir / name, kStartingBytes);
+        const Play run = play(dir, std::string("Space ") + c.key + " w*" + std::to_string(c.name_length) + " " + c.end +
+                                       " Space");
+        const std::size_t before = 1, after = before + 1 + name.size() + 1;
+        ASSERT_EQ(run.screens.size(), after + 2);
+        // The name ran over the frame and the panels' title bars while it was typed...
+        const platform::Frame& typed = run.screens[after - 1];
+        EXPECT_GT(pixels_differing(run.screens[before], typed, [](int, int py) { return py >= 64; }), 0);
+        // ...and nothing of it is left once the prompt is over.
+        EXPECT_EQ(pixels_differing(run.screens[before], run.screens[after], outside_the_wiped_strip), 0);
+        EXPECT_EQ(run.screens[after], run.screens[before]);
+    }
+}
+
+TEST(SavePrompt, AFailedPromptShowsOnlyItsOwnNameWhateverCameBefore) {
+    const struct {
+        const char* label;
+        const char* keys;  // the last prompt fails on "nope", a folder
+    } cases[] = {
+        {"after three failed loads", "L w*120 Enter L \"missing\" Enter L \"nowhere/board\" Enter L \"nope\" Enter"},
+        {"after failed saves", "S \"nowhere/one\" Enter S \"nope\" Enter"},
+        {"taking the second word of a saved name", "S \"board nope\" Enter L"},
+        {"taking the word after a Tab", "S \"board\" Tab \"nope\" Enter L"},
+        {"taking the rest of a long name", "S w*255 \"nope\" Enter L"},
+    };
     TempDir dir;
-    const Play run = play(dir, "Space S x*40 Enter Space");
-    ASSERT_EQ(run.screens.size(), 1 + 1 + 40 + 1 + 2u);
-    // "File name: " ends at x 240; the wipe reaches x 400, the name x 559.
-    EXPECT_TRUE(differ_only_within(run.screens[1], run.screens[1 + 1 + 40 + 1], 401, kPromptTop, 559, kPromptBottom));
+    fs::create_directory(dir / "nope");
+    // Each run ends with a blank: the screen before it is the one to compare.
+    const auto last_prompt_left = [](const Play& run) { return run.screens.at(run.screens.size() - 2); };
+    const Play single = play(dir, "Space L \"nope\" Enter Space");
+    // The prompt and the name are still there, on the line of the prompt.
+    EXPECT_TRUE(differ_only_within(single.screens.at(1), last_prompt_left(single), kPromptLeft, kPromptTop,
+                                   kPromptLeft + 8 * 15 - 1, kPromptBottom));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(last_prompt_left(play(dir, std::string("Space ") + c.keys + " Space")), last_prompt_left(single));
+    }
+    // A prompt that works after the failed ones leaves the screen as it was before them.
+    const Play mended = play(dir, std::string("Space ") + cases[0].keys + " S \"board\" Enter Space");
+    EXPECT_EQ(last_prompt_left(mended), mended.screens.at(1));
 }
 
 TEST(SavePrompt, BackspaceTakesBackTheLastTypedCharacter) {

@@ -30,12 +30,22 @@ constexpr std::size_t kMaxLine = 511;
 
 enum class Mode { standard_output, graphics, text };
 
+using CellPixels = std::array<std::uint8_t, kCellWidth * kCellHeight>;
+
+// One character cell written over the graphics screen: what it covered and
+// what the character left there, so that it can be taken back.
+struct DrawnCell {
+    int col, row;
+    CellPixels under, drawn;
+};
+
 struct Console {
     Mode mode = Mode::standard_output;
     int col = 1, row = 1;  // counted from 1, like gotoxy
     std::array<std::array<unsigned char, kColumns>, kTextRows> text{};
     std::string pending;  // what the last line read left after its word
     std::size_t pending_pos = 0;
+    std::vector<DrawnCell> drawn;  // in the order written, since the last erase
 };
 
 Console console;
@@ -63,6 +73,40 @@ void new_line() {
     }
 }
 
+CellPixels cell_pixels(int col, int row) {
+    CellPixels pixels;
+    const platform::Frame& frame = platform::screen();
+    for (int y = 0; y < kCellHeight; ++y) {
+        for (int x = 0; x < kCellWidth; ++x) {
+            pixels[y * kCellWidth + x] =
+                frame[((row - 1) * kCellHeight + y) * platform::kScreenWidth + (col - 1) * kCellWidth + x];
+        }
+    }
+    return pixels;
+}
+
+// Puts back what a character covered, except where something has been drawn
+// over the character since: that drawing is newer than the text.
+void take_back(const DrawnCell& cell) {
+    const CellPixels now = cell_pixels(cell.col, cell.row);
+    for (int y = 0; y < kCellHeight; ++y) {
+        for (int x = 0; x < kCellWidth; ++x) {
+            const int at = y * kCellWidth + x;
+            if (now[at] != cell.drawn[at]) continue;
+            platform::put_pixel((cell.col - 1) * kCellWidth + x, (cell.row - 1) * kCellHeight + y, cell.under[at],
+                                bgi::COPY_PUT);
+        }
+    }
+}
+
+// Takes back the characters drawn after the first `kept`, latest first.
+void take_back_from(std::size_t kept) {
+    while (console.drawn.size() > kept) {
+        take_back(console.drawn.back());
+        console.drawn.pop_back();
+    }
+}
+
 // Writes one character at the cursor. Glyphs over the graphics screen draw
 // their set pixels only, so the picture beneath shows through.
 void put_char(unsigned char ch) {
@@ -77,39 +121,13 @@ void put_char(unsigned char ch) {
     if (console.mode == Mode::text) {
         console.text[console.row - 1][console.col - 1] = ch;
     } else {
+        DrawnCell& cell = console.drawn.emplace_back(
+            DrawnCell{console.col, console.row, cell_pixels(console.col, console.row), {}});
         platform::draw_console_char((console.col - 1) * kCellWidth, (console.row - 1) * kCellHeight, ch,
                                     kGraphicsTextColor);
+        cell.drawn = cell_pixels(console.col, console.row);
     }
     if (++console.col > kColumns) new_line();
-}
-
-// The pixels under one echoed character, so that Backspace can restore them.
-struct SavedCell {
-    int col, row;
-    std::array<std::uint8_t, kCellWidth * kCellHeight> pixels;
-};
-
-SavedCell save_cell() {
-    SavedCell cell{console.col, console.row, {}};
-    const platform::Frame& frame = platform::screen();
-    for (int y = 0; y < kCellHeight; ++y) {
-        for (int x = 0; x < kCellWidth; ++x) {
-            cell.pixels[y * kCellWidth + x] =
-                frame[((cell.row - 1) * kCellHeight + y) * platform::kScreenWidth + (cell.col - 1) * kCellWidth + x];
-        }
-    }
-    return cell;
-}
-
-void restore_cell(const SavedCell& cell) {
-    for (int y = 0; y < kCellHeight; ++y) {
-        for (int x = 0; x < kCellWidth; ++x) {
-            platform::put_pixel((cell.col - 1) * kCellWidth + x, (cell.row - 1) * kCellHeight + y,
-                                cell.pixels[y * kCellWidth + x], bgi::COPY_PUT);
-        }
-    }
-    console.col = cell.col;
-    console.row = cell.row;
 }
 
 // The text screen is drawn from its cells once a piece of text is written.
@@ -117,10 +135,32 @@ void show_text_screen() {
     if (console.mode == Mode::text) render_text_screen();
 }
 
+// Where a typed character began, so that Backspace can take it back whole
+// (a Tab fills several cells).
+struct TypedChar {
+    int col, row;
+    std::size_t first_cell;  // its first entry in console.drawn
+};
+
+void take_back_typed(const TypedChar& typed) {
+    take_back_from(typed.first_cell);
+    console.col = typed.col;
+    console.row = typed.row;
+    if (console.mode == Mode::text) {
+        console.text[console.row - 1][console.col - 1] = ' ';
+        render_text_screen();
+    }
+}
+
+void echo(unsigned char ch) {
+    put_char(ch);
+    show_text_screen();
+}
+
 // Reads one line with echo and Backspace; false when Esc cancels it.
 bool read_line(std::string& line) {
     line.clear();
-    std::vector<SavedCell> under;
+    std::vector<TypedChar> typed;
     for (;;) {
         const int key = pc::bioskey(0);
         const unsigned char ch = key & 0xFF;
@@ -132,23 +172,15 @@ bool read_line(std::string& line) {
         if (ch == '\b') {
             if (line.empty()) continue;
             line.pop_back();
-            if (console.mode == Mode::text) {
-                console.col = under.back().col;
-                console.row = under.back().row;
-                console.text[console.row - 1][console.col - 1] = ' ';
-                render_text_screen();
-            } else {
-                restore_cell(under.back());
-            }
-            under.pop_back();
+            take_back_typed(typed.back());
+            typed.pop_back();
             continue;
         }
-        if (ch < 0x20 || ch > 0x7E || line.size() >= kMaxLine) continue;
-        if (console.mode == Mode::graphics) under.push_back(save_cell());
-        else under.push_back({console.col, console.row, {}});
+        const bool takes = ch == '\t' || (ch >= 0x20 && ch <= 0x7E);
+        if (!takes || line.size() >= kMaxLine) continue;
+        typed.push_back({console.col, console.row, console.drawn.size()});
         line.push_back(static_cast<char>(ch));
-        put_char(ch);
-        show_text_screen();
+        echo(ch);
     }
 }
 
@@ -203,6 +235,7 @@ int printf(const char* format, ...) {
 int scanf_word(char* buffer, std::size_t size) {
     std::string& line = console.pending;
     std::size_t& pos = console.pending_pos;
+    bool typed_now = false;
     for (;;) {
         while (pos < line.size() && std::isspace(static_cast<unsigned char>(line[pos]))) ++pos;
         if (pos < line.size()) break;
@@ -211,6 +244,7 @@ int scanf_word(char* buffer, std::size_t size) {
             pos = 0;
             return 0;
         }
+        typed_now = true;
         pos = 0;
     }
     std::size_t length = 0;
@@ -218,7 +252,14 @@ int scanf_word(char* buffer, std::size_t size) {
         buffer[length++] = line[pos++];
     }
     if (size > 0) buffer[length] = '\0';
+    // A word left over from an earlier line was echoed with that line, which
+    // may be gone by now: show it again where this read stands.
+    if (!typed_now) {
+        for (std::size_t i = 0; i < length; ++i) echo(static_cast<unsigned char>(buffer[i]));
+    }
     return 1;
 }
+
+void erase_console_text() { take_back_from(0); }
 
 }  // namespace pc

@@ -26,10 +26,16 @@ void gotoxy(int col, int row);
 int printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // The word read of scanf("%s"): echoes at the cursor, Backspace corrects,
-// Enter ends a line, leading blanks and empty lines are skipped, the rest of
-// the line waits for the next read. Takes at most size - 1 characters.
-// Returns 1 with a word in `buffer`, 0 when Esc cancelled the read.
+// Enter ends a line, leading white space and empty lines are skipped, the
+// word ends at a blank or a Tab and the rest of the line waits for the next
+// read, which echoes the word it takes from there. Takes at most size - 1
+// characters. Returns 1 with a word in `buffer`, 0 when Esc cancelled the read.
 int scanf_word(char* buffer, std::size_t size);
+
+// Takes every character written over the graphics screen since the last
+// erase off it again, putting back what it covered wherever nothing has
+// been drawn over the character since.
+void erase_console_text();
 
 // Ends the run with `status` (the program's exit(status)).
 [[noreturn]] void exit(int status);

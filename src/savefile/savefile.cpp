@@ -15,14 +15,18 @@ namespace {
 // Room for the longest name a file may have, 255 characters.
 constexpr std::size_t kNameSize = 256;
 
-// Paints the cyan strip over the prompt and the typed name.
+// Takes the prompt and the typed name off the screen, also where a long name
+// ran on past the strip, and paints the cyan strip over their line.
 void wipe_prompt() {
+    pc::erase_console_text();
     bgi::setfillstyle(bgi::SOLID_FILL, bgi::CYAN);
     bgi::bar(20, 17, 400, 40);
 }
 
 // 1 with the typed name; 0 when Esc cancelled the prompt, which is then wiped.
 int ask_name(char* name, std::size_t size) {
+    // A failed prompt stays on screen until this one replaces it.
+    pc::erase_console_text();
     pc::gotoxy(20, 2);
     pc::printf("File name: ");
     if (pc::scanf_word(name, size)) return 1;
