@@ -183,6 +183,64 @@ TEST_F(Text, GameTextsFitTheirPanels) {
     }
 }
 
+// Every stroked font at each size the game draws it in.
+struct FontSize {
+    int font;
+    int size;
+};
+constexpr FontSize kGameFontSizes[] = {
+    {TRIPLEX_FONT, 5}, {TRIPLEX_FONT, 4}, {TRIPLEX_FONT, 3}, {TRIPLEX_FONT, 1}, {SMALL_FONT, 4},
+};
+
+TEST_F(Text, EveryGlyphWithInkMovesThePenAndKeepsItsInkWithinItsAdvance) {
+    for (const auto& f : kGameFontSizes) {
+        const int right_of_h = drawn(100, 100, "H", f.font, f.size).right;
+        for (char c = '!'; c <= '~'; ++c) {
+            SCOPED_TRACE("font " + std::to_string(f.font) + " size " + std::to_string(f.size) + " '" + c + "'");
+            const Ink glyph = drawn(100, 100, std::string(1, c).c_str(), f.font, f.size);
+            ASSERT_GE(glyph.right, glyph.left) << "no ink";
+            // The pen's move, read from where an H lands after eight of the
+            // glyph, which keeps the rounding of the H to an eighth of a pixel.
+            const std::string eight(8, c);
+            const double advance = (drawn(100, 100, (eight + "H").c_str(), f.font, f.size).right - right_of_h) / 8.0;
+            EXPECT_GT(advance, 0);
+            // Inside the advance, give or take a pixel.
+            EXPECT_GE(glyph.left, 100 - 1);
+            EXPECT_LE(glyph.right, 100 + advance + 1);
+        }
+    }
+}
+
+TEST_F(Text, RatingsKeepTheirLettersApartAndInsideTheDialog) {
+    struct Rating {
+        const char* text;
+        int x;
+    };
+    const Rating ratings[] = {
+        {"You Are Intelligent !", 230}, {"    Wonderful !", 255}, {"  Good Job !", 255},
+        {" You Need Practice !", 230},  {" Try Again !", 255},
+    };
+    for (const auto& r : ratings) {
+        SCOPED_TRACE(r.text);
+        const std::string text = r.text;
+        EXPECT_LT(drawn(r.x, 180, r.text, TRIPLEX_FONT, 1).right, 425);  // the dialog's right edge
+        for (std::size_t i = 1; i < text.size(); ++i) {
+            if (text[i] == ' ') continue;
+            SCOPED_TRACE("letter " + std::to_string(i));
+            // The letters before in green; this letter alone XORed in blue,
+            // by drawing the text through it and then the letters before
+            // again: where it falls on an earlier letter, the pixel turns cyan.
+            const std::string before = text.substr(0, i), through = text.substr(0, i + 1);
+            platform::screen().fill(BLACK);
+            draw_text(r.x, 180, before.c_str(), TRIPLEX_FONT, 1, GREEN, COPY_PUT);
+            draw_text(r.x, 180, through.c_str(), TRIPLEX_FONT, 1, BLUE, XOR_PUT);
+            draw_text(r.x, 180, before.c_str(), TRIPLEX_FONT, 1, BLUE, XOR_PUT);
+            EXPECT_GT(std::count(platform::screen().begin(), platform::screen().end(), BLUE), 0);
+            EXPECT_EQ(std::count(platform::screen().begin(), platform::screen().end(), CYAN), 0);
+        }
+    }
+}
+
 TEST_F(Text, TitleIsCentredOnTheScreen) {
     const Ink box = drawn(210, 60, "PELLIGRAN", TRIPLEX_FONT, 5);
     EXPECT_NEAR((box.left + box.right) / 2.0, 320, 3);

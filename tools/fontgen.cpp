@@ -5,12 +5,14 @@
 //   fontgen <out.cpp> <triplex.jhf> <simplex.jhf> <8x8.psf[.gz]> <8x16.psf[.gz]>
 #include <zlib.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -105,6 +107,65 @@ std::vector<Glyph> parse_jhf(const std::vector<std::uint8_t>& data) {
                       std::to_string(kStrokeGlyphCount) + " (ASCII 0x20..0x7E)");
     glyphs.resize(kStrokeGlyphCount);
     if (glyphs['H' - kFirstStrokeGlyph].points.empty()) throw Failure("has no strokes for 'H'");
+    return glyphs;
+}
+
+// A font file's bounds are data from elsewhere and can be wrong (Debian's
+// triplex J has a left bound equal to its right: no advance at all); the
+// strokes are what the glyph is. Where a glyph's bounds do not hold its ink,
+// or give it no width, they are taken from its ink with the side bearing
+// usual among the glyphs of its kind (capitals, small letters, digits,
+// the rest) in the same font.
+int kind_of(std::size_t glyph) {
+    const int c = kFirstStrokeGlyph + static_cast<int>(glyph);
+    return c >= 'A' && c <= 'Z' ? 0 : c >= 'a' && c <= 'z' ? 1 : c >= '0' && c <= '9' ? 2 : 3;
+}
+
+struct InkColumns {
+    int left = 0, right = 0;
+};
+
+std::optional<InkColumns> ink_columns(const Glyph& g) {
+    if (g.points.empty()) return std::nullopt;
+    InkColumns ink{g.points.front().x, g.points.front().x};
+    for (const auto& p : g.points) {
+        ink.left = std::min(ink.left, int{p.x});
+        ink.right = std::max(ink.right, int{p.x});
+    }
+    return ink;
+}
+
+bool holds_its_ink(const Glyph& g, const InkColumns& ink) {
+    return g.left < g.right && g.left <= ink.left && ink.right <= g.right;
+}
+
+void mend_bounds(std::vector<Glyph>& glyphs, const std::string& font) {
+    std::array<std::vector<int>, 4> bearings;
+    for (std::size_t i = 0; i < glyphs.size(); ++i)
+        if (const auto ink = ink_columns(glyphs[i]); ink && holds_its_ink(glyphs[i], *ink)) {
+            bearings[kind_of(i)].push_back(ink->left - glyphs[i].left);
+            bearings[kind_of(i)].push_back(glyphs[i].right - ink->right);
+        }
+    for (std::size_t i = 0; i < glyphs.size(); ++i) {
+        Glyph& g = glyphs[i];
+        const auto ink = ink_columns(g);
+        if (!ink || holds_its_ink(g, *ink)) continue;
+        auto& usual = bearings[kind_of(i)];
+        if (usual.empty()) throw Failure("glyph '" + std::string(1, static_cast<char>(kFirstStrokeGlyph + i)) +
+                                         "' has bounds that do not hold its ink, and no glyph of its kind to mend them by");
+        std::nth_element(usual.begin(), usual.begin() + usual.size() / 2, usual.end());
+        const int bearing = usual[usual.size() / 2];
+        std::printf("fontgen: %s: '%c' has bounds %d..%d for ink %d..%d; taking %d..%d\n", font.c_str(),
+                    static_cast<char>(kFirstStrokeGlyph + i), g.left, g.right, ink->left, ink->right,
+                    ink->left - bearing, ink->right + bearing);
+        g.left = ink->left - bearing;
+        g.right = ink->right + bearing;
+    }
+}
+
+std::vector<Glyph> read_stroke_font(const std::string& path) {
+    auto glyphs = parse_jhf(read_file(path));
+    mend_bounds(glyphs, path);
     return glyphs;
 }
 
@@ -254,9 +315,9 @@ void generate(const std::string& out_path, char** inputs) {
     std::string current;
     try {
         current = inputs[0];
-        const auto triplex = parse_jhf(read_file(current));
+        const auto triplex = read_stroke_font(current);
         current = inputs[1];
-        const auto simplex = parse_jhf(read_file(current));
+        const auto simplex = read_stroke_font(current);
         current = inputs[2];
         const auto vga8 = latin1_glyphs(parse_psf(read_file(current), 8));
         current = inputs[3];
