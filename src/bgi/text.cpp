@@ -75,9 +75,10 @@ struct Placement {
 
 int column(double x) { return static_cast<int>(std::lround(x)); }
 
-// Rows round towards the baseline: where a font's small letters get only a
-// few rows, this keeps the lower openings of "e" and "s" apart from their
-// bars. The cap line and the baseline still land on their own rows.
+// Rows round towards the baseline: a point more than a tenth of a row below
+// one row goes to the next, which keeps the lower openings of "e" and "s"
+// apart from their bars. The cap line and the baseline still land on their
+// own rows.
 constexpr double kTowardsBaseline = 0.4;
 int row(double y) { return static_cast<int>(std::lround(y + kTowardsBaseline)); }
 
