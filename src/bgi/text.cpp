@@ -39,7 +39,10 @@ struct StrokeStyle {
 const StrokeStyle kTriplex{kTriplexStrokes, -12, 9, 24, 0.8 * 24 / 21, false};
 
 // The small font is drawn on the pixel grid of its one size in the game: at
-// size 4 a unit is a pixel and every stroke ends on a pixel centre.
+// size 4 a unit is a pixel and every stroke ends on a pixel centre. Its
+// glyphs (src/bgi/small_font.jhf) start at x 0 with the left bound; the cap
+// line is y 0, the x-height y 2, the baseline y 6 and descenders reach y 8.
+// A dot is a stroke from a point to itself.
 const StrokeStyle kSmall{kSmallStrokes, 0, 6, 7, 1.0, true};
 
 // The box-drawing vertical line of code page 437, which the key list turns
