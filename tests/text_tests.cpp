@@ -291,7 +291,9 @@ TEST_F(Text, RatingsKeepTheirLettersApartAndInsideTheDialog) {
             SCOPED_TRACE("letter " + std::to_string(i));
             // The letters before in green; this letter alone XORed in blue,
             // by drawing the text through it and then the letters before
-            // again: where it falls on an earlier letter, the pixel turns cyan.
+            // again: where it falls on an earlier letter, the pixel turns
+            // cyan. (A pixel the letter itself draws twice drops out, which
+            // leaves the rest of its ink to show an overlap.)
             const std::string before = text.substr(0, i), through = text.substr(0, i + 1);
             platform::screen().fill(BLACK);
             draw_text(r.x, 180, before.c_str(), TRIPLEX_FONT, 1, GREEN, COPY_PUT);
