@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,8 @@
 using namespace bgi;
 using platform::draw_console_char;
 using platform::draw_text;
+using platform::kFirstStrokeGlyph;
+using platform::kStrokeGlyphCount;
 
 namespace {
 
@@ -180,6 +183,125 @@ TEST_F(Text, GameTextsFitTheirPanels) {
         EXPECT_LE(box.right, c.last_column);
         // Not squeezed into illegibility: at least half the room is used.
         EXPECT_GT(box.right - c.x, (c.last_column - c.x) / 2);
+    }
+}
+
+TEST_F(Text, EveryRowOfTheKeyListAndTheHelpStaysInsideItsTextArea) {
+    // The black text areas inside their bevels, whose white right and
+    // bottom edges are at x 125, y 280 and x 618, y 240.
+    struct Area {
+        int left, top, right, bottom;
+    };
+    const Area keys{36, 76, 124, 279}, help{521, 76, 617, 239};
+    struct Row {
+        const char* text;
+        int x, y;
+        const Area& area;
+    };
+    // clang-format off
+    const Row rows[] = {
+        {"Keys used",        42,  80,  keys}, {"+ or- : color",    42,  100, keys},
+        {"\xB3  : Up",       47,  120, keys}, {"\xB3  : Down",      47,  140, keys},
+        {"<- : Left",        42,  160, keys}, {"-> : Right",       42,  180, keys},
+        {"Enter : Pick",     42,  200, keys}, {"S : save game",    42,  220, keys},
+        {"L : load game",    42,  240, keys}, {"Esc : Exit",       42,  260, keys},
+        {"Use Arrow Keys",   523, 80,  help}, {"to move around",   523, 100, help},
+        {"then press enter", 523, 120, help}, {"to select any",    523, 140, help},
+        {"marble,then jump", 523, 160, help}, {"over another to",  523, 180, help},
+        {"remove it.",       523, 200, help},
+    };
+    // clang-format on
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.text);
+        const Ink box = drawn(r.x, r.y, r.text, SMALL_FONT, 4);
+        EXPECT_GE(box.left, r.area.left);
+        EXPECT_GE(box.top, r.area.top);
+        EXPECT_LE(box.right, r.area.right);
+        EXPECT_LE(box.bottom, r.area.bottom);
+    }
+}
+
+TEST_F(Text, SmallFontCharactersAllDifferAndLookalikesByThreePixelsOrMore) {
+    // The pixels each printable character lights at size 4, drawn at one place.
+    std::vector<std::vector<int>> lit(kStrokeGlyphCount);
+    for (int c = kFirstStrokeGlyph; c < kFirstStrokeGlyph + kStrokeGlyphCount; ++c) {
+        const char text[] = {static_cast<char>(c), '\0'};
+        drawn(100, 100, text, SMALL_FONT, 4);
+        for (int y = 90; y < 120; ++y)
+            for (int x = 90; x < 120; ++x)
+                if (at(x, y) != BLACK) lit[c - kFirstStrokeGlyph].push_back(y * platform::kScreenWidth + x);
+    }
+    for (int i = 0; i < kStrokeGlyphCount; ++i)
+        for (int j = i + 1; j < kStrokeGlyphCount; ++j)
+            EXPECT_NE(lit[i], lit[j]) << "'" << char(kFirstStrokeGlyph + i) << "' and '" << char(kFirstStrokeGlyph + j)
+                                      << "' look the same";
+    const char* lookalikes[] = {"ao", "ec", "gq", "vy", "nh", "il", "l1", "O0"};
+    for (const char* pair : lookalikes) {
+        const auto& a = lit[pair[0] - kFirstStrokeGlyph];
+        const auto& b = lit[pair[1] - kFirstStrokeGlyph];
+        std::vector<int> differ;
+        std::set_symmetric_difference(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(differ));
+        EXPECT_GE(differ.size(), 3U) << pair;
+    }
+}
+
+// Every stroked font at each size the game draws it in.
+struct FontSize {
+    int font;
+    int size;
+};
+constexpr FontSize kGameFontSizes[] = {
+    {TRIPLEX_FONT, 5}, {TRIPLEX_FONT, 4}, {TRIPLEX_FONT, 3}, {TRIPLEX_FONT, 1}, {SMALL_FONT, 4},
+};
+
+TEST_F(Text, EveryGlyphWithInkMovesThePenAndKeepsItsInkWithinItsAdvance) {
+    for (const auto& f : kGameFontSizes) {
+        const int right_of_h = drawn(100, 100, "H", f.font, f.size).right;
+        for (char c = '!'; c <= '~'; ++c) {
+            SCOPED_TRACE("font " + std::to_string(f.font) + " size " + std::to_string(f.size) + " '" + c + "'");
+            const Ink glyph = drawn(100, 100, std::string(1, c).c_str(), f.font, f.size);
+            ASSERT_GE(glyph.right, glyph.left) << "no ink";
+            // The pen's move, read from where an H lands after eight of the
+            // glyph, which keeps the rounding of the H to an eighth of a pixel.
+            const std::string eight(8, c);
+            const double advance = (drawn(100, 100, (eight + "H").c_str(), f.font, f.size).right - right_of_h) / 8.0;
+            EXPECT_GT(advance, 0);
+            // Inside the advance, give or take a pixel.
+            EXPECT_GE(glyph.left, 100 - 1);
+            EXPECT_LE(glyph.right, 100 + advance + 1);
+        }
+    }
+}
+
+TEST_F(Text, RatingsKeepTheirLettersApartAndInsideTheDialog) {
+    struct Rating {
+        const char* text;
+        int x;
+    };
+    const Rating ratings[] = {
+        {"You Are Intelligent !", 230}, {"    Wonderful !", 255}, {"  Good Job !", 255},
+        {" You Need Practice !", 230},  {" Try Again !", 255},
+    };
+    for (const auto& r : ratings) {
+        SCOPED_TRACE(r.text);
+        const std::string text = r.text;
+        EXPECT_LT(drawn(r.x, 180, r.text, TRIPLEX_FONT, 1).right, 425);  // the dialog's right edge
+        for (std::size_t i = 1; i < text.size(); ++i) {
+            if (text[i] == ' ') continue;
+            SCOPED_TRACE("letter " + std::to_string(i));
+            // The letters before in green; this letter alone XORed in blue,
+            // by drawing the text through it and then the letters before
+            // again: where it falls on an earlier letter, the pixel turns
+            // cyan. (A pixel the letter itself draws twice drops out, which
+            // leaves the rest of its ink to show an overlap.)
+            const std::string before = text.substr(0, i), through = text.substr(0, i + 1);
+            platform::screen().fill(BLACK);
+            draw_text(r.x, 180, before.c_str(), TRIPLEX_FONT, 1, GREEN, COPY_PUT);
+            draw_text(r.x, 180, through.c_str(), TRIPLEX_FONT, 1, BLUE, XOR_PUT);
+            draw_text(r.x, 180, before.c_str(), TRIPLEX_FONT, 1, BLUE, XOR_PUT);
+            EXPECT_GT(std::count(platform::screen().begin(), platform::screen().end(), BLUE), 0);
+            EXPECT_EQ(std::count(platform::screen().begin(), platform::screen().end(), CYAN), 0);
+        }
     }
 }
 

@@ -1,5 +1,6 @@
-// The compiled-in fonts: two Hershey stroked fonts and two VGA bitmap fonts,
-// turned into tables at build time by tools/fontgen.cpp.
+// The compiled-in fonts: two stroked fonts (Hershey's triplex and the game's
+// own small font) and two VGA bitmap fonts, turned into tables at build time
+// by tools/fontgen.cpp.
 #pragma once
 
 #include <array>
@@ -11,8 +12,8 @@ namespace platform {
 constexpr int kFirstStrokeGlyph = 0x20;
 constexpr int kStrokeGlyphCount = 0x7F - kFirstStrokeGlyph;
 
-// A point in Hershey units: x from the glyph's centre, y down from the centre
-// line (Roman capitals run from y -12 to the baseline at y 9).
+// A point in the font's units, y down; where each font's cap line and
+// baseline lie is told in text.cpp.
 struct StrokePoint {
     std::int8_t x;
     std::int8_t y;
@@ -20,7 +21,7 @@ struct StrokePoint {
 };
 
 struct StrokeGlyph {
-    std::int8_t left;   // left and right bounds in Hershey units: the advance
+    std::int8_t left;   // left and right bounds in font units: the advance
     std::int8_t right;  // is right - left
     std::uint16_t first_point;
     std::uint16_t point_count;
@@ -32,7 +33,7 @@ struct StrokeFont {
 };
 
 extern const StrokeFont kTriplexStrokes;  // Hershey Roman triplex
-extern const StrokeFont kSimplexStrokes;  // Hershey Roman simplex
+extern const StrokeFont kSmallStrokes;    // src/bgi/small_font.jhf
 
 // Bitmap glyphs indexed by Latin-1 code, one byte per row from the top, the
 // most significant bit leftmost; blank where the font has no glyph.

@@ -1,5 +1,5 @@
 // Text on the graphics screen: the bitmap font scaled by whole pixels, the
-// Hershey fonts drawn as one-pixel lines, and the console's character cells.
+// stroked fonts drawn as one-pixel lines, and the console's character cells.
 #include "bgi/text.h"
 
 #include <algorithm>
@@ -17,31 +17,40 @@ namespace {
 constexpr int kMinSize = 1;
 constexpr int kMaxSize = 10;
 
-// The Hershey Roman capitals run from the cap line to the baseline.
-constexpr int kHersheyCapTop = -12;
-constexpr int kHersheyBaseline = 9;
-
-// A stroked font's capital height at size 4, and the width of its letters
-// relative to letters scaled evenly to that height. The Hershey letters are
-// wider than the classic PC stroked fonts that the screen layout was made
-// for: at 0.8 "You Are Intelligent !" fits its dialog and "PELLIGRAN" sits
-// centred on the title screen. The simplex keeps more of its width so that
-// its 7-pixel letters stay legible; "marble,then jump" still leaves a margin
-// in the help area.
+// How a stroked font's units fall on the screen. Each font has its own grid:
+// its capitals run from the cap line down to the baseline, and a capital
+// covers cap_height_at_4 rows at size 4. unit_width_at_4 is the width in
+// pixels of one horizontal unit at size 4; other sizes scale it with the
+// capital height.
 struct StrokeStyle {
     const StrokeFont& strokes;
+    int cap_line;
+    int baseline;
     int cap_height_at_4;
-    double width;
+    double unit_width_at_4;
     bool draws_vertical_line;
 };
-const StrokeStyle kTriplex{kTriplexStrokes, 24, 0.8, false};
-const StrokeStyle kSimplex{kSimplexStrokes, 7, 0.9, true};
+
+// Hershey's triplex, whose capitals run from y -12 to the baseline at y 9.
+// Its letters are wider than those of the classic PC stroked fonts that the
+// screen layout was made for: at 0.8 of their even width "You Are
+// Intelligent !" fits its dialog and "PELLIGRAN" sits centred on the title
+// screen.
+const StrokeStyle kTriplex{kTriplexStrokes, -12, 9, 24, 0.8 * 24 / 21, false};
+
+// The small font is drawn on the pixel grid of its one size in the game: at
+// size 4 a unit is a pixel and every stroke ends on a pixel centre. Its
+// glyphs (src/bgi/small_font.jhf) start at x 0 with the left bound; the cap
+// line is y 0, the x-height y 2, the baseline y 6 and descenders reach y 8.
+// A dot is a stroke from a point to itself.
+const StrokeStyle kSmall{kSmallStrokes, 0, 6, 7, 1.0, true};
 
 // The box-drawing vertical line of code page 437, which the key list turns
-// into arrows. The small font's capitals are seven units high; the stroke runs
-// from six units above the baseline to one below, one unit wide.
+// into arrows: one stroke from six units above the baseline to one below,
+// one unit wide.
 constexpr unsigned char kVerticalLine = 0xB3;
-constexpr int kUnitsAboveBaseline = 6;
+constexpr int kVerticalLineTop = -6;
+constexpr int kVerticalLineBottom = 1;
 
 int clamp_size(int size) { return std::clamp(size, kMinSize, kMaxSize); }
 
@@ -56,21 +65,23 @@ int cap_height(int at_size_4, int size) {
     return static_cast<int>(std::lround(at_size_4 * kMultiplier[clamp_size(size) - 1]));
 }
 
-// Where a glyph's Hershey units fall on the screen, before rounding.
+// Where a glyph's units fall on the screen, before rounding.
 struct Placement {
     double left_x;  // the screen x of the glyph's left bound
-    int left;       // that bound in Hershey units
+    int left;       // that bound in font units
+    int cap_line;
     double scale_x;
     double scale_y;
     double x(const StrokePoint& p) const { return left_x + (p.x - left) * scale_x; }
-    double y(const StrokePoint& p) const { return (p.y - kHersheyCapTop) * scale_y; }
+    double y(const StrokePoint& p) const { return (p.y - cap_line) * scale_y; }
 };
 
 int column(double x) { return static_cast<int>(std::lround(x)); }
 
-// Rows round towards the baseline: with only five rows for the small
-// letters, this keeps the lower openings of "e" and "s" apart from their
-// bars. The cap line and the baseline still land on their own rows.
+// Rows round towards the baseline: a point more than a tenth of a row below
+// one row goes to the next, which keeps the lower openings of "e" and "s"
+// apart from their bars. The cap line and the baseline still land on their
+// own rows.
 constexpr double kTowardsBaseline = 0.4;
 int row(double y) { return static_cast<int>(std::lround(y + kTowardsBaseline)); }
 
@@ -100,22 +111,23 @@ void draw_stroked(int x, int y, const unsigned char* s, const StrokeStyle& style
     const int cap = cap_height(style.cap_height_at_4, size);
     // The cap line lands on row y and the baseline on row y + cap - 1, so a
     // drawn "H" covers exactly `cap` rows.
-    const double scale_y = static_cast<double>(cap - 1) / (kHersheyBaseline - kHersheyCapTop);
-    const double scale_x = style.width * cap / (kHersheyBaseline - kHersheyCapTop);
+    const double scale_y = static_cast<double>(cap - 1) / (style.baseline - style.cap_line);
+    const double scale_x = style.unit_width_at_4 * cap / style.cap_height_at_4;
     double pen = x;
     for (; *s; ++s) {
         const unsigned char c = *s;
         if (c == kVerticalLine && style.draws_vertical_line) {
-            const double unit = static_cast<double>(cap - 1) / kUnitsAboveBaseline;
             const int x_line = column(pen);
-            draw_line(x_line, y, x_line, y + cap - 1 + column(unit), color, write_mode);
-            pen += unit;
+            const int below_cap_line = style.baseline - style.cap_line;
+            draw_line(x_line, y + row((below_cap_line + kVerticalLineTop) * scale_y), x_line,
+                      y + row((below_cap_line + kVerticalLineBottom) * scale_y), color, write_mode);
+            pen += scale_x;
             continue;
         }
         if (c < kFirstStrokeGlyph || c >= kFirstStrokeGlyph + kStrokeGlyphCount) continue;
         const StrokeGlyph& g = style.strokes.glyphs[c - kFirstStrokeGlyph];
         const StrokePoint* points = style.strokes.points + g.first_point;
-        const Placement at{pen, g.left, scale_x, scale_y};
+        const Placement at{pen, g.left, style.cap_line, scale_x, scale_y};
         for (int i = 0; i < g.point_count;) {
             int count = 1;
             while (i + count < g.point_count && points[i + count].pen_down) ++count;
@@ -145,7 +157,7 @@ void draw_text(int x, int y, const char* s, int font, int size, int color, int w
     const auto* bytes = reinterpret_cast<const unsigned char*>(s);
     switch (font) {
         case bgi::TRIPLEX_FONT: draw_stroked(x, y, bytes, kTriplex, size, color, write_mode); break;
-        case bgi::SMALL_FONT: draw_stroked(x, y, bytes, kSimplex, size, color, write_mode); break;
+        case bgi::SMALL_FONT: draw_stroked(x, y, bytes, kSmall, size, color, write_mode); break;
         default: draw_bitmap(x, y, bytes, size, color, write_mode); break;
     }
 }
