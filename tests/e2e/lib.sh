@@ -75,10 +75,11 @@ start_x() {
     export DISPLAY
 }
 
-# start_game: the game with its standard output and error kept; WINDOW is
-# its window once mapped.
+# start_game [OPTION...]: the game with its standard output and error kept;
+# WINDOW is its window once mapped.
+# shellcheck disable=SC2120  # the options are the test's, not the script's
 start_game() {
-    "$GAME" >"$WORK/stdout" 2>"$WORK/stderr" &
+    "$GAME" "$@" >"$WORK/stdout" 2>"$WORK/stderr" &
     GAME_PID=$!
     PIDS="$PIDS $GAME_PID"
     WINDOW=$(timeout 10 xdotool search --sync --name '^Pelligran$' | head -n 1) || true

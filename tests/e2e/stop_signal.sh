@@ -1,19 +1,20 @@
 #!/bin/sh
-# SIGTERM and SIGINT end the game at once with status 0, without the wipes
-# and the credits, whether it waits for a key or blinks the cursor.
+# SIGTERM and SIGINT end the game at once, without the wipes and the
+# credits, whether it waits for a key or blinks the cursor, and then by the
+# same signal, as a shell sees it: 143 and 130.
 # shellcheck source=tests/e2e/lib.sh
 . "$(dirname "$0")/lib.sh"
 
 replay "Space"
 start_x 640x480x24
 
-# stop_with SIGNAL: sends it and checks the quick, quiet end.
+# stop_with SIGNAL STATUS: sends it and checks the quick, quiet end.
 stop_with() {
     sent=$(now_ms)
     kill -"$1" "$GAME_PID"
     wait_exit 2
     took=$(($(now_ms) - sent))
-    [ "$STATUS" = 0 ] || fail "exit status $STATUS after $1"
+    [ "$STATUS" = "$2" ] || fail "exit status $STATUS after $1, not $2"
     [ "$took" -lt 500 ] || fail "$1 took $took ms to end the game"
     [ ! -s "$WORK/stdout" ] || fail "output after $1: $(cat "$WORK/stdout")"
     echo "ok: $1 ended the game in $took ms"
@@ -21,10 +22,10 @@ stop_with() {
 
 start_game
 expect_window "$WORK/replay/0001.png" "the title screen"
-stop_with TERM
+stop_with TERM 143
 
 start_game
 expect_window "$WORK/replay/0001.png" "the title screen"
 press space
 expect_window "$WORK/replay/0002.png" "the playfield"
-stop_with INT
+stop_with INT 130
