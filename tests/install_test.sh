@@ -31,7 +31,7 @@ check() {
 # readme_links_resolve DOC_DIR: every relative link of the installed README
 # points at a file or folder installed beside it.
 readme_links_resolve() {
-    grep -o '](\([^)]*\))' "$1/README.md" | sed 's/^](//; s/)$//' | grep -v '^[a-z]*:' | sort -u >"$tmp/links"
+    grep -o '](\([^)]*\))' "$1/README.md" | sed 's/^](//; s/)$//' | grep -v '^[a-z]*:\|^#' | sort -u >"$tmp/links"
     missing=0
     while read -r link; do
         [ -e "$1/$link" ] || { echo "README.md links to $link, which is not installed"; missing=1; }
@@ -122,11 +122,15 @@ man_page=$prefix/share/man/man6/pelligran.6.gz
 check "the manual page is installed compressed" gzip -t "$man_page"
 MANWIDTH=80 man --warnings -l "$man_page" >"$tmp/man.txt" 2>"$tmp/man.err"
 if [ -s "$tmp/man.err" ]; then fail "man -l renders without warnings"; sed 's/^/    /' "$tmp/man.err"; else pass; fi
-for section in NAME SYNOPSIS DESCRIPTION KEYS "SAVING AND LOADING" "FILE FORMAT" FILES "EXIT STATUS"; do
+for section in NAME SYNOPSIS DESCRIPTION OPTIONS KEYS "SAVING AND LOADING" "FILE FORMAT" FILES "EXIT STATUS" \
+    ENVIRONMENT; do
     check "the manual page has the section $section" grep -qx "$section" "$tmp/man.txt"
 done
 check "the manual page gives the cell offset" grep -q '14c + 2r' "$tmp/man.txt"
 check "the manual page gives the file size" grep -q '98 bytes' "$tmp/man.txt"
+for option in --fullscreen --scale --record --playback --help --version; do
+    check "the manual page explains $option" grep -q -- "^ *-[a-zA-Z], $option" "$tmp/man.txt"
+done
 
 # The icons: PNGs of the sizes their folders name.
 for size in $sizes; do

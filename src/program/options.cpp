@@ -25,19 +25,19 @@ const char* const kUsage =
 namespace {
 
 struct OptionSpec {
-    char short_name;
     std::string_view long_name;
+    char short_name;
     bool takes_value;
 };
 
 // clang-format off
 constexpr OptionSpec kOptions[] = {
-    {'f', "fullscreen", false},
-    {'s', "scale",      true},
-    {'r', "record",     true},
-    {'p', "playback",   true},
-    {'h', "help",       false},
-    {'V', "version",    false},
+    {"fullscreen", 'f', false},
+    {"scale",      's', true},
+    {"record",     'r', true},
+    {"playback",   'p', true},
+    {"help",       'h', false},
+    {"version",    'V', false},
 };
 // clang-format on
 

@@ -43,7 +43,7 @@ std::filesystem::path pictures_folder(const char* home, const char* config_home)
     const std::filesystem::path config =
         config_home && config_home[0] == '/' ? std::filesystem::path(config_home)
                                              : std::filesystem::path(home_folder) / ".config";
-    const std::filesystem::path pictures = configured_pictures(config / "user-dirs.dirs", home_folder);
+    std::filesystem::path pictures = configured_pictures(config / "user-dirs.dirs", home_folder);
     std::error_code error;
     if (!pictures.empty() && std::filesystem::is_directory(pictures, error)) return pictures;
     return home_folder;
@@ -58,7 +58,7 @@ std::filesystem::path save_screenshot(const platform::Frame& frame, const std::f
     constexpr int kMostTries = 1000;
     for (int n = 1; n <= kMostTries; ++n) {
         const std::string name = std::string(stamp) + (n == 1 ? "" : "-" + std::to_string(n)) + ".png";
-        const std::filesystem::path path = folder / name;
+        std::filesystem::path path = folder / name;
         // Taking the name first, exclusively, is what keeps two saves in
         // the same second, or another program, from being overwritten.
         const int claimed = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);

@@ -7,6 +7,7 @@
 
 replay "Space"
 mkdir -p "$WORK/home/.config" "$WORK/home/Bilder"
+# shellcheck disable=SC2016  # the file holds $HOME unexpanded
 echo 'XDG_PICTURES_DIR="$HOME/Bilder"' >"$WORK/home/.config/user-dirs.dirs"
 HOME=$WORK/home
 export HOME
