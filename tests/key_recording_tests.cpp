@@ -1,6 +1,8 @@
 // Recording the keys of a game and playing them back.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -44,7 +46,7 @@ protected:
         return file_.get();
     }
 
-    const std::string path_ = testing::TempDir() + "pelligran-recording-" +
+    const std::string path_ = testing::TempDir() + "pelligran-recording-" + std::to_string(getpid()) + "-" +
                               testing::UnitTest::GetInstance()->current_test_info()->name() + ".keys";
     std::unique_ptr<std::FILE, decltype(&std::fclose)> file_{nullptr, &std::fclose};
 };

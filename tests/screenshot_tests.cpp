@@ -1,6 +1,8 @@
 // Where Print Screen saves the screen, and that it never overwrites a file.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 
@@ -25,7 +27,10 @@ protected:
         std::ofstream(config / "user-dirs.dirs") << text;
     }
 
-    const fs::path home_ = fs::path(testing::TempDir()) / "pelligran-screenshot-home";
+    // One folder a test and a process: the tests of two builds run side by side.
+    const fs::path home_ = fs::path(testing::TempDir()) /
+                           ("pelligran-screenshot-" + std::to_string(getpid()) + "-" +
+                            testing::UnitTest::GetInstance()->current_test_info()->name());
 };
 
 TEST_F(Screenshot, GoesToThePicturesFolderWhenThereIsOneElseHome) {

@@ -12,8 +12,9 @@ GAME=$1
 REPLAY=$2
 SKIP=77  # ctest's skip status for a machine without the X tools
 
-# Under the sanitizers, leaks of the system's libraries are not the game's.
-LSAN_OPTIONS="suppressions=$(dirname "$0")/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+# Under the sanitizers, leaks of the system's libraries are not the game's,
+# nor is their list on standard error, which the tests read.
+LSAN_OPTIONS="suppressions=$(dirname "$0")/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 export LSAN_OPTIONS
 
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/pelligran-e2e.XXXXXX")
