@@ -1,5 +1,7 @@
 // Pelligran, the game in its SDL2 window, and the command line around it.
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <memory>
@@ -15,13 +17,13 @@
 #include "program/output_line.h"
 #include "program/screenshot.h"
 
-namespace {
-
-constexpr int kUsageError = 2;
-
 #ifndef PELLIGRAN_VERSION
 #error "the build names the version"
 #endif
+
+namespace {
+
+constexpr int kUsageError = 2;
 
 int usage_error(const std::string& message, bool with_usage) {
     std::fprintf(stderr, "pelligran: %s\n", message.c_str());

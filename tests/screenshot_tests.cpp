@@ -75,6 +75,13 @@ TEST_F(Screenshot, IsNamedByTheTimeAndNeverOverwritesAFile) {
     EXPECT_EQ(second, home_ / (std::string(stamp) + "-2.png")) << why;
     EXPECT_EQ(third, home_ / (std::string(stamp) + "-3.png")) << why;
     EXPECT_EQ(fs::file_size(first), 14u);
+    int entries = 0;
+    for (const auto& entry : fs::directory_iterator(home_)) {
+        ++entries;
+        EXPECT_TRUE(entry.path().filename() == ".config" || entry.path().filename().string().rfind("pelligran-", 0) == 0)
+            << entry.path() << " is left behind";
+    }
+    EXPECT_EQ(entries, 4);
 
     platform::Frame read{};
     ASSERT_TRUE(platform::read_png(third.c_str(), read));

@@ -1,13 +1,14 @@
 // Print Screen's pictures.
 #include "program/screenshot.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <cstdlib>
 #include <fstream>
 #include <system_error>
+#include <utility>
 
 #include "devices/headless/headless_device.h"
 
@@ -51,30 +52,37 @@ std::filesystem::path pictures_folder(const char* home, const char* config_home)
 
 std::filesystem::path save_screenshot(const platform::Frame& frame, const std::filesystem::path& folder,
                                       std::time_t when, std::string& why) {
+    // Written whole under a hidden name first, the picture then gets its own
+    // name by a hard link, which never replaces a file: a picture viewer
+    // watching the folder never sees half a picture, nor is another file lost.
+    std::string drawn = (folder / ".pelligran-XXXXXX").string();
+    const int claimed = mkstemp(drawn.data());
+    if (claimed < 0) {
+        why = std::strerror(errno);
+        return {};
+    }
+    close(claimed);
+    const bool written = platform::write_png(frame, drawn.c_str());
+    std::filesystem::path saved;
+    if (!written) why = "cannot write the picture";
+
     std::tm local{};
     localtime_r(&when, &local);
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "pelligran-%Y%m%d-%H%M%S", &local);
     constexpr int kMostTries = 1000;
-    for (int n = 1; n <= kMostTries; ++n) {
-        const std::string name = std::string(stamp) + (n == 1 ? "" : "-" + std::to_string(n)) + ".png";
-        std::filesystem::path path = folder / name;
-        // Taking the name first, exclusively, is what keeps two saves in
-        // the same second, or another program, from being overwritten.
-        const int claimed = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-        if (claimed < 0 && errno == EEXIST) continue;
-        if (claimed < 0) {
+    for (int n = 1; written && saved.empty() && n <= kMostTries; ++n) {
+        std::filesystem::path path = folder / (std::string(stamp) + (n == 1 ? "" : "-" + std::to_string(n)) + ".png");
+        if (link(drawn.c_str(), path.c_str()) == 0) {
+            saved = std::move(path);
+        } else if (errno != EEXIST) {
             why = std::strerror(errno);
-            return {};
+            break;
         }
-        close(claimed);
-        if (platform::write_png(frame, path.c_str())) return path;
-        why = "cannot write the picture";
-        unlink(path.c_str());
-        return {};
     }
-    why = "every name for this second is taken";
-    return {};
+    if (written && saved.empty() && why.empty()) why = "every name for this second is taken";
+    unlink(drawn.c_str());
+    return saved;
 }
 
 }  // namespace program

@@ -65,7 +65,7 @@ void throw_if_stopped() {
     if (stop_signal != 0) throw RunEnded{128 + stop_signal, "stopped by a signal"};
 }
 
-// While SDL looks for a screen and a sound card, the libraries it tries
+// While SDL looks for a screen or a sound card, the libraries it tries
 // write their complaints (Wayland without XDG_RUNTIME_DIR, for one) straight
 // to standard error; none of it concerns the player, so it goes nowhere.
 class StandardErrorSilenced {
@@ -230,7 +230,10 @@ public:
         }
     }
 
-    void tone(int hz) override { speaker_.set(hz, clock_ms()); }
+    void tone(int hz) override {
+        const StandardErrorSilenced quiet;  // the speaker may open SDL's audio
+        speaker_.set(hz, clock_ms());
+    }
 
 private:
     double elapsed_ms() const { return clock_ms() - opened_ms_; }
