@@ -140,8 +140,9 @@ int x11_connection(SDL_Window* window) {
     return -1;
 }
 
-// Xlib's own farewell to a lost display is two lines about requests and
-// events; the player gets one line, and then Xlib's exit with status 1.
+// Xlib's own farewell to a lost display speaks of connections, requests and
+// events; the player gets one line saying what happened, then Xlib's exit
+// with status 1.
 // Xlib is SDL's to load, so its handler is set through SDL's loader.
 void say_so_when_the_display_is_lost() {
 #if defined(SDL_VIDEO_DRIVER_X11)
