@@ -2,7 +2,7 @@
 # A whole game won in the window, recorded with --record up to the rating
 # and ended there with SIGTERM: pelligran-replay plays the recording to the
 # same rating screen, and so does --playback in the window, with the keys
-# typed meanwhile ignored.
+# typed meanwhile ignored. A game killed outright still leaves its keys.
 # shellcheck source=tests/e2e/lib.sh
 . "$(dirname "$0")/lib.sh"
 
@@ -31,3 +31,12 @@ expect_window "$RATING" "the rating at the end of the playback" $((last_ms / 100
 kill -TERM "$GAME_PID"
 wait_exit 5
 echo "ok: played back in the window in $last_ms ms"
+
+start_game --record "$WORK/killed.keys"
+expect_window "$(snapshot 1)" "the title screen"
+press space
+expect_window "$(snapshot 2)" "the playfield"
+kill -KILL "$GAME_PID"
+wait_exit 2
+grep -q '^@[0-9]* Space$' "$WORK/killed.keys" || fail "a killed game left no key: $(cat "$WORK/killed.keys")"
+echo "ok: a killed game's key was already written"
