@@ -3,16 +3,22 @@
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
+PACKAGE_BUILD ?= build-package
 FUZZ_SECONDS ?= 30
 JOBS       ?= $(shell nproc)
 PREFIX     ?= /usr/local
 
-.PHONY: all deps build run test fuzz bench install package screenshots clean
+.PHONY: all deps test-deps build run test fuzz bench install package screenshots clean
 
 all: build
 
+# `make run` installs only what building and running the game needs; the
+# tests, fuzzers, benchmarks and the package install the rest.
 deps:
-	@./tools/install-deps
+	@./tools/install-deps run
+
+test-deps:
+	@./tools/install-deps test
 
 build: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
@@ -21,35 +27,47 @@ build: deps
 run: build
 	./$(BUILD)/pelligran
 
-test: build
-	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DPELLIGRAN_SANITIZE=ON
+test: test-deps build
+	cmake -S . -B $(BUILD) -DPELLIGRAN_TESTS=ON
+	cmake --build $(BUILD) -j$(JOBS)
+	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DPELLIGRAN_SANITIZE=ON -DPELLIGRAN_TESTS=ON
 	cmake --build $(ASAN_BUILD) -j$(JOBS)
 	ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS)
 	ctest --test-dir $(ASAN_BUILD) --output-on-failure -j$(JOBS)
 	./tools/static-checks $(BUILD)
 	$(MAKE) fuzz
+	$(MAKE) package
+	sh tests/install_test.sh --deb $(PACKAGE_BUILD)/package/pelligran_*.deb
 
 # `make fuzz` builds the libFuzzer targets of fuzz/ with clang, under the
 # sanitizers, and runs each for FUZZ_SECONDS from the seeds in fuzz/corpus/.
-fuzz: deps
+fuzz: test-deps
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELLIGRAN_FUZZ=ON -DPELLIGRAN_SANITIZE=ON
 	cmake --build $(FUZZ_BUILD) -j$(JOBS) --target fuzzers
 	./fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
-bench: build
+bench: test-deps build
 	./bench/figures.sh $(BUILD)
 
 # `make install PREFIX=/usr DESTDIR=/tmp/stage` installs the game, its desktop
 # entry, icons, metainfo and manual page; `make package` builds the .deb into
-# $(BUILD)/package/; `make screenshots` remakes docs/screenshots/*.png.
+# $(PACKAGE_BUILD)/package/; `make screenshots` remakes docs/screenshots/*.png.
 install: build
 	DESTDIR=$(DESTDIR) cmake --install $(BUILD) --prefix $(PREFIX)
 
-package: build
-	cmake --build $(BUILD) --target package
+# The package is built as Debian builds its games: in a build of its own,
+# with dpkg-buildflags' hardening (all of it, bind-now and PIE included),
+# the game in /usr/games.
+package: test-deps
+	export DEB_BUILD_MAINT_OPTIONS=hardening=+all; \
+	CXXFLAGS="$$(dpkg-buildflags --get CXXFLAGS) $$(dpkg-buildflags --get CPPFLAGS)" \
+	LDFLAGS="$$(dpkg-buildflags --get LDFLAGS)" \
+	cmake -S . -B $(PACKAGE_BUILD) -DCMAKE_BUILD_TYPE=None -DPELLIGRAN_TESTS=OFF \
+	      -DPELLIGRAN_INSTALL_BINDIR=games -DCMAKE_POSITION_INDEPENDENT_CODE=ON
+	cmake --build $(PACKAGE_BUILD) -j$(JOBS) --target package
 
 screenshots: build
 	cmake --build $(BUILD) --target screenshots
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(PACKAGE_BUILD)

@@ -1,6 +1,7 @@
 // Fuzzes the key-script reader of pelligran-replay with any text. A script it
 // takes must hold keys without a time or with times from 0 on that never go
-// back, and must read back the same when written out again by value; one it
+// back, and must read back the same when written out again as a recording
+// writes keys (by name where a name reads back, else by value); one it
 // refuses must name a line of the text and say what is wrong.
 #include <cstddef>
 #include <cstdint>
@@ -20,16 +21,11 @@ namespace {
     std::abort();
 }
 
-std::string by_value(const std::vector<platform::ScriptedKey>& keys) {
+std::string written_out(const std::vector<platform::ScriptedKey>& keys) {
     std::string text;
-    char word[48];
     for (const platform::ScriptedKey& key : keys) {
-        if (key.at_ms != platform::kWhenAsked) {
-            std::snprintf(word, sizeof word, "@%lld ", static_cast<long long>(key.at_ms));
-            text += word;
-        }
-        std::snprintf(word, sizeof word, "0x%04X\n", key.key);
-        text += word;
+        if (key.at_ms != platform::kWhenAsked) text += "@" + std::to_string(key.at_ms) + " ";
+        text += platform::key_token(key.key) + "\n";
     }
     return text;
 }
@@ -57,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     platform::KeyScriptError again_error{};
-    const auto again = platform::parse_key_script(by_value(*keys), again_error);
+    const auto again = platform::parse_key_script(written_out(*keys), again_error);
     if (!again || again->size() != keys->size()) fault("the keys written out do not read back");
     for (std::size_t i = 0; i < keys->size(); ++i) {
         if ((*again)[i].key != (*keys)[i].key || (*again)[i].at_ms != (*keys)[i].at_ms)

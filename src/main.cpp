@@ -1,9 +1,108 @@
-// Pelligran, the game in its SDL2 window. It takes no arguments.
+// Pelligran, the game in its SDL2 window, and the command line around it.
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "devices/headless/key_script.h"
 #include "devices/sdl/sdl_device.h"
 #include "game/game.h"
 #include "pc/run.h"
+#include "program/key_recording.h"
+#include "program/options.h"
+#include "program/output_line.h"
+#include "program/screenshot.h"
 
-int main() {
+#ifndef PELLIGRAN_VERSION
+#error "the build names the version"
+#endif
+
+namespace {
+
+constexpr int kUsageError = 2;
+
+int usage_error(const std::string& message, bool with_usage) {
+    std::fprintf(stderr, "pelligran: %s\n", message.c_str());
+    if (with_usage) std::fputs(program::kUsage, stderr);
+    return kUsageError;
+}
+
+// The keys of --playback, read whole before the window opens.
+bool read_script(const std::string& path, std::vector<platform::ScriptedKey>& keys, std::string& why) {
+    std::unique_ptr<std::FILE, decltype(&std::fclose)> in(std::fopen(path.c_str(), "rb"), &std::fclose);
+    if (!in) {
+        why = path + ": " + std::strerror(errno);
+        return false;
+    }
+    std::string text;
+    char block[4096];
+    for (std::size_t got; (got = std::fread(block, 1, sizeof block, in.get())) > 0;) text.append(block, got);
+    platform::KeyScriptError error;
+    auto parsed = platform::parse_key_script(text, error);
+    if (!parsed) {
+        why = path + ":" + std::to_string(error.line) + ": " + error.message;
+        return false;
+    }
+    keys = std::move(*parsed);
+    return true;
+}
+
+void save_screenshot(const platform::Frame& frame) {
+    const auto folder = program::pictures_folder(std::getenv("HOME"), std::getenv("XDG_CONFIG_HOME"));
+    std::string why;
+    const auto path = program::save_screenshot(frame, folder, std::time(nullptr), why);
+    if (path.empty()) {
+        std::fprintf(stderr, "pelligran: cannot save the screen in %s: %s\n", folder.c_str(), why.c_str());
+    } else {
+        std::fprintf(stderr, "pelligran: saved the screen as %s\n", path.c_str());
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const program::Options options = program::parse_options(std::vector<std::string>(argv + 1, argv + argc));
+    switch (options.action) {
+    case program::Action::show_help:
+        std::fputs(program::kUsage, stdout);
+        return 0;
+    case program::Action::show_version:
+        std::puts("pelligran " PELLIGRAN_VERSION);
+        return 0;
+    case program::Action::usage_error:
+        return usage_error(options.error, true);
+    case program::Action::play:
+        break;
+    }
+
+    std::vector<platform::ScriptedKey> playback;
+    std::string why;
+    if (!options.playback_path.empty() && !read_script(options.playback_path, playback, why)) {
+        return usage_error(why, false);
+    }
+    std::unique_ptr<std::FILE, decltype(&std::fclose)> record(nullptr, &std::fclose);
+    if (!options.record_path.empty()) {
+        record.reset(std::fopen(options.record_path.c_str(), "w"));
+        if (!record) return usage_error(options.record_path + ": " + std::strerror(errno), false);
+    }
+
     platform::catch_stop_signals();
-    return platform::run(platform::open_sdl_device, game_main);
+    program::track_standard_output();
+    const platform::WindowOptions window{options.full_screen, options.scale, save_screenshot};
+    const auto open = [&](std::string& reason) -> std::shared_ptr<platform::Device> {
+        std::shared_ptr<platform::Device> device = platform::open_sdl_device(window, reason);
+        if (device && !options.playback_path.empty()) {
+            device = std::make_shared<program::PlaybackDevice>(device, playback);
+        }
+        if (device && record) device = std::make_shared<program::RecordingDevice>(device, record.get());
+        return device;
+    };
+    const int status = platform::run(open, game_main);
+    program::finish_output_line();
+    platform::end_by_caught_stop_signal();
+    return status;
 }

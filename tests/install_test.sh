@@ -1,12 +1,11 @@
 #!/bin/sh
 # Installs a build into a temporary prefix and checks what a player's desktop
 # and a packager rely on: the game, its desktop entry, metainfo, manual page,
-# icons and notices.
+# icons and notices; or, given a .deb, what Debian expects of the package.
 #   install_test.sh BUILD_DIR BINDIR      (BINDIR relative to the prefix: bin or games)
+#   install_test.sh --deb PACKAGE.deb
 set -u
 
-build=$1
-bindir=${2:-bin}
 app_id=org.pelligran.pelligran
 sizes="16 22 24 32 48 64 128 256"
 
@@ -28,6 +27,56 @@ check() {
     shift
     if "$@" >"$tmp/out" 2>&1; then pass; else fail "$what"; sed 's/^/    /' "$tmp/out"; fi
 }
+
+# readme_links_resolve DOC_DIR: every relative link of the installed README
+# points at a file or folder installed beside it.
+readme_links_resolve() {
+    grep -o '](\([^)]*\))' "$1/README.md" | sed 's/^](//; s/)$//' | grep -v '^[a-z]*:\|^#' | sort -u >"$tmp/links"
+    missing=0
+    while read -r link; do
+        [ -e "$1/$link" ] || { echo "README.md links to $link, which is not installed"; missing=1; }
+    done <"$tmp/links"
+    [ -s "$tmp/links" ] && [ "$missing" = 0 ]
+}
+
+# The Debian package: lintian, the games layout, the documents Debian asks
+# for, and a hardened, stripped game.
+if [ "${1:-}" = --deb ]; then
+    deb=$2
+    check "the package $deb exists" test -f "$deb"
+    lintian --fail-on error,warning "$deb" >"$tmp/lintian" 2>&1
+    status=$?
+    if [ "$status" -eq 0 ] && ! grep -q '^[EW]: ' "$tmp/lintian"; then pass; else
+        fail "lintian reports errors or warnings (status $status)"
+        sed 's/^/    /' "$tmp/lintian"
+    fi
+    check "the package is in section games" test "$(dpkg-deb -f "$deb" Section)" = games
+    dpkg-deb -x "$deb" "$tmp/root"
+    game=$tmp/root/usr/games/pelligran
+    check "the game is /usr/games/pelligran" test -x "$game"
+    check "nothing is in /usr/bin" test ! -e "$tmp/root/usr/bin"
+    doc=$tmp/root/usr/share/doc/pelligran
+    check "the changelog is compressed in the documentation" gzip -t "$doc/changelog.gz"
+    check "the copyright file is machine-readable" \
+        grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' "$doc/copyright"
+    for licence in Expat Hershey public-domain; do
+        check "the copyright file gives the $licence terms" grep -qx "License: $licence" "$doc/copyright"
+    done
+    check "the installed README links only to installed files" readme_links_resolve "$doc"
+    check "the game is stripped" sh -c "file -b '$game' | grep -q ', stripped'"
+    check "the game is a position-independent executable" sh -c "readelf -h '$game' | grep -q 'Type:.*DYN'"
+    check "the game binds every symbol at start (-z now)" sh -c "readelf -d '$game' | grep -q 'BIND_NOW'"
+    check "the game has read-only relocations (-z relro)" sh -c "readelf -lW '$game' | grep -q GNU_RELRO"
+    check "the game is built with the stack protector" sh -c "nm -D '$game' | grep -q __stack_chk_fail"
+    check "the game is built with _FORTIFY_SOURCE" sh -c "nm -D '$game' | grep -q '__[a-z]*printf_chk'"
+    check "the packaged game runs" sh -c "'$game' --version | grep -qx 'pelligran [0-9.]*'"
+    echo "$((checks - failures)) passed, $failures failed"
+    [ "$failures" -eq 0 ]
+    exit
+fi
+
+build=$1
+bindir=${2:-bin}
 
 if ! cmake --install "$build" --prefix "$prefix" >"$tmp/install.log" 2>&1; then
     echo "FAIL: cmake --install"
@@ -73,11 +122,15 @@ man_page=$prefix/share/man/man6/pelligran.6.gz
 check "the manual page is installed compressed" gzip -t "$man_page"
 MANWIDTH=80 man --warnings -l "$man_page" >"$tmp/man.txt" 2>"$tmp/man.err"
 if [ -s "$tmp/man.err" ]; then fail "man -l renders without warnings"; sed 's/^/    /' "$tmp/man.err"; else pass; fi
-for section in NAME SYNOPSIS DESCRIPTION KEYS "SAVING AND LOADING" "FILE FORMAT" FILES "EXIT STATUS"; do
+for section in NAME SYNOPSIS DESCRIPTION OPTIONS KEYS "SAVING AND LOADING" "FILE FORMAT" FILES "EXIT STATUS" \
+    ENVIRONMENT; do
     check "the manual page has the section $section" grep -qx "$section" "$tmp/man.txt"
 done
 check "the manual page gives the cell offset" grep -q '14c + 2r' "$tmp/man.txt"
 check "the manual page gives the file size" grep -q '98 bytes' "$tmp/man.txt"
+for option in --fullscreen --scale --record --playback --help --version; do
+    check "the manual page explains $option" grep -q -- "^ *-[a-zA-Z], $option" "$tmp/man.txt"
+done
 
 # The icons: PNGs of the sizes their folders name.
 for size in $sizes; do
@@ -90,10 +143,12 @@ for size in $sizes; do
 done
 
 # The documents, with the font acknowledgement.
-for doc in README.md NOTICE; do
+for doc in README.md NOTICE copyright changelog.gz; do
     check "$doc is installed with the documentation" test -s "$prefix/share/doc/pelligran/$doc"
 done
 check "NOTICE acknowledges the Hershey fonts" grep -qi 'hershey' "$prefix/share/doc/pelligran/NOTICE"
+check "the installed README links only to installed files" readme_links_resolve "$prefix/share/doc/pelligran"
+check "the metainfo names the project's licence" grep -q '<project_license>MIT</project_license>' "$metainfo"
 
 echo "$((checks - failures)) passed, $failures failed"
 [ "$failures" -eq 0 ]

@@ -39,6 +39,18 @@ TEST(KeyScript, KnowsEveryKeyOfTheGame) {
     for (const Case& c : cases) EXPECT_EQ(platform::key_by_name(c.name), c.value) << c.name;
 }
 
+TEST(KeyScript, WritesEveryKeySoThatItReadsBackTheSame) {
+    for (unsigned value = 0; value <= 0xFFFF; ++value) {
+        const auto key = static_cast<std::uint16_t>(value);
+        const std::string token = platform::key_token(key);
+        EXPECT_EQ(parse("@7 " + token), (std::vector<std::pair<std::uint16_t, std::int64_t>>{{key, 7}})) << token;
+    }
+    EXPECT_EQ(platform::key_token(0x1C0D), "Enter");
+    EXPECT_EQ(platform::key_token(0x1E61), "a");
+    EXPECT_EQ(platform::key_token(0x0340), "0x0340");  // '@' would read as a time
+    EXPECT_EQ(platform::key_token(0x1E00), "0x1E00");  // Alt+A
+}
+
 TEST(KeyScript, ReportsTheLineOfAMistake) {
     std::string too_many = "Up\n";
     for (int i = 0; i < 11; ++i) too_many += "Enter*100000 ";

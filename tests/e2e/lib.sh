@@ -12,8 +12,9 @@ GAME=$1
 REPLAY=$2
 SKIP=77  # ctest's skip status for a machine without the X tools
 
-# Under the sanitizers, leaks of the system's libraries are not the game's.
-LSAN_OPTIONS="suppressions=$(dirname "$0")/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+# Under the sanitizers, leaks of the system's libraries are not the game's,
+# nor is their list on standard error, which the tests read.
+LSAN_OPTIONS="suppressions=$(dirname "$0")/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 export LSAN_OPTIONS
 
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/pelligran-e2e.XXXXXX")
@@ -75,10 +76,11 @@ start_x() {
     export DISPLAY
 }
 
-# start_game: the game with its standard output and error kept; WINDOW is
-# its window once mapped.
+# start_game [OPTION...]: the game with its standard output and error kept;
+# WINDOW is its window once mapped.
+# shellcheck disable=SC2120  # the options are the test's, not the script's
 start_game() {
-    "$GAME" >"$WORK/stdout" 2>"$WORK/stderr" &
+    "$GAME" "$@" >"$WORK/stdout" 2>"$WORK/stderr" &
     GAME_PID=$!
     PIDS="$PIDS $GAME_PID"
     WINDOW=$(timeout 10 xdotool search --sync --name '^Pelligran$' | head -n 1) || true

@@ -1,6 +1,6 @@
 #!/bin/sh
-# When its X server goes away the game ends (Xlib's status 1) instead of
-# hanging on the dead display while it shuts down.
+# When its X server goes away the game ends with status 1 and one line on
+# standard error saying so, instead of hanging on the dead display.
 # shellcheck source=tests/e2e/lib.sh
 . "$(dirname "$0")/lib.sh"
 
@@ -9,5 +9,7 @@ start_game
 sleep 0.3
 kill "$X_PID"
 wait_exit 3
-[ "$STATUS" != 0 ] || fail "status 0 without a display"
-echo "ok: ended with status $STATUS"
+[ "$STATUS" = 1 ] || fail "status $STATUS without a display, not 1"
+[ "$(wc -l <"$WORK/stderr")" = 1 ] || fail "standard error is not one line: $(cat "$WORK/stderr")"
+grep -q '^pelligran: the display .* was lost$' "$WORK/stderr" || fail "no word of the display: $(cat "$WORK/stderr")"
+echo "ok: $(cat "$WORK/stderr")"

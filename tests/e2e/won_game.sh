@@ -2,7 +2,7 @@
 # A whole game won down to one marble in the window, key for key against the
 # headless replay of the same script: every jump, the rating "You Are
 # Intelligent !", "y" and a fresh board, Esc and the credits, then the last
-# key ending the game with status 0.
+# key ending the game with status 0 and the credits' line ended.
 # shellcheck source=tests/e2e/lib.sh
 . "$(dirname "$0")/lib.sh"
 
@@ -23,4 +23,5 @@ cmp -s "$WORK/stdout" "$WORK/replay.stdout" || fail "the credits differ: $(cat "
 play_last Space
 wait_exit 5
 [ "$STATUS" = 0 ] || fail "exit status $STATUS after the last key"
+{ cat "$WORK/replay.stdout"; echo; } | cmp -s - "$WORK/stdout" || fail "the credits' line is not ended at exit"
 echo "ok: $KEY_COUNT keys"

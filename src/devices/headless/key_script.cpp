@@ -3,6 +3,7 @@
 
 #include <array>
 #include <charconv>
+#include <cstdio>
 
 namespace platform {
 
@@ -71,6 +72,18 @@ std::optional<std::uint16_t> key_by_name(std::string_view name) {
     }
     if (name.size() == 1) return key_for_character(name[0]);
     return std::nullopt;
+}
+
+std::string key_token(std::uint16_t key) {
+    for (const NamedKey& named : kNamedKeys) {
+        if (named.value == key) return std::string(named.name);
+    }
+    // A lone '@', '"' or '#' would read as a time, a text or a comment.
+    const char c = static_cast<char>(key & 0xFF);
+    if (c != '@' && c != '"' && c != '#' && key_for_character(c) == key) return std::string(1, c);
+    char value[8];
+    std::snprintf(value, sizeof value, "0x%04X", key);
+    return value;
 }
 
 std::optional<std::vector<ScriptedKey>> parse_key_script(std::string_view text, KeyScriptError& error) {

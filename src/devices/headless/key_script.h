@@ -30,4 +30,8 @@ std::optional<std::vector<ScriptedKey>> parse_key_script(std::string_view text, 
 // The BIOS value of a named key ("Enter", "Up", "F1", "a", "+"), if known.
 std::optional<std::uint16_t> key_by_name(std::string_view name);
 
+// How a script writes `key`: its name when the name reads back as exactly
+// this value, else 0xNNNN.
+std::string key_token(std::uint16_t key);
+
 }  // namespace platform

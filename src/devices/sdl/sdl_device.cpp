@@ -19,6 +19,8 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -52,14 +54,38 @@ double clock_ms() {
 // A stop signal sets the flag and wakes the wait: through the pipe when it
 // sleeps on the X connection, with a quit event while SDL's event queue
 // exists. The mutex keeps SDL from starting or stopping under the push.
-std::atomic<bool> stop_requested{false};
+std::atomic<int> stop_signal{0};
 std::array<int, 2> stop_pipe{-1, -1};
 std::mutex events_mutex;
 bool events_running = false;
 
+// The shell's status of a process ended by the signal; main ends by the
+// signal itself once the run has cleaned up.
 void throw_if_stopped() {
-    if (stop_requested) throw RunEnded{0, "stopped by a signal"};
+    if (stop_signal != 0) throw RunEnded{128 + stop_signal, "stopped by a signal"};
 }
+
+// While SDL looks for a screen or a sound card, the libraries it tries
+// write their complaints (Wayland without XDG_RUNTIME_DIR, for one) straight
+// to standard error; none of it concerns the player, so it goes nowhere.
+class StandardErrorSilenced {
+public:
+    StandardErrorSilenced() : saved_(dup(STDERR_FILENO)) {
+        const int nowhere = open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (saved_ >= 0 && nowhere >= 0) dup2(nowhere, STDERR_FILENO);
+        if (nowhere >= 0) close(nowhere);
+    }
+    ~StandardErrorSilenced() {
+        if (saved_ < 0) return;
+        dup2(saved_, STDERR_FILENO);
+        close(saved_);
+    }
+    StandardErrorSilenced(const StandardErrorSilenced&) = delete;
+    StandardErrorSilenced& operator=(const StandardErrorSilenced&) = delete;
+
+private:
+    int saved_;
+};
 
 // Left to itself SDL falls back to drawing offscreen, in no window at all;
 // unless SDL_VIDEODRIVER names a driver, only those that show a picture will do.
@@ -78,6 +104,8 @@ bool start_sdl(std::string& why) {
     ask_for_a_real_screen();
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    SDL_LogSetOutputFunction([](void*, int, SDL_LogPriority, const char*) {}, nullptr);
+    const StandardErrorSilenced quiet;
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         why = SDL_GetError();
         SDL_Quit();
@@ -112,6 +140,26 @@ int x11_connection(SDL_Window* window) {
     return -1;
 }
 
+// Xlib's own farewell to a lost display speaks of connections, requests and
+// events; the player gets one line saying what happened, then Xlib's exit
+// with status 1.
+// Xlib is SDL's to load, so its handler is set through SDL's loader.
+void say_so_when_the_display_is_lost() {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") != 0) return;
+    void* xlib = SDL_LoadObject("libX11.so.6");
+    if (!xlib) return;
+    using SetHandler = XIOErrorHandler (*)(XIOErrorHandler);
+    if (auto set_handler = reinterpret_cast<SetHandler>(SDL_LoadFunction(xlib, "XSetIOErrorHandler"))) {
+        set_handler([](Display* display) {
+            std::fprintf(stderr, "pelligran: the display %s was lost\n", DisplayString(display));
+            return 0;
+        });
+    }
+    SDL_UnloadObject(xlib);
+#endif
+}
+
 // The largest 4:3 rectangle that fits a w x h window, centred.
 SDL_Rect letterbox(int w, int h) {
     int pw = w;
@@ -126,12 +174,16 @@ SDL_Rect letterbox(int w, int h) {
 
 class SdlDevice final : public Device {
 public:
-    bool create_window(std::string& why) {
+    bool create_window(const WindowOptions& options, std::string& why) {
+        print_screen_ = options.print_screen;
         SDL_Rect usable{0, 0, kScreenWidth, kScreenHeight};
         SDL_GetDisplayUsableBounds(0, &usable);
-        const int scale = std::max(1, std::min(usable.w / kScreenWidth, usable.h / kScreenHeight));
+        const int fitting = std::max(1, std::min(usable.w / kScreenWidth, usable.h / kScreenHeight));
+        const int scale = options.scale > 0 ? options.scale : fitting;
+        const Uint32 flags = SDL_WINDOW_RESIZABLE | (options.full_screen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
         window_.reset(SDL_CreateWindow("Pelligran", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                       kScreenWidth * scale, kScreenHeight * scale, SDL_WINDOW_RESIZABLE));
+                                       kScreenWidth * scale, kScreenHeight * scale, flags));
+        say_so_when_the_display_is_lost();
         if (window_ && SDL_GetWindowSurface(window_.get())) {
             picture_.reset(SDL_CreateRGBSurfaceWithFormatFrom(pixels_.data(), kScreenWidth, kScreenHeight, 32,
                                                               kScreenWidth * 4, SDL_PIXELFORMAT_RGB888));
@@ -179,7 +231,10 @@ public:
         }
     }
 
-    void tone(int hz) override { speaker_.set(hz, clock_ms()); }
+    void tone(int hz) override {
+        const StandardErrorSilenced quiet;  // the speaker may open SDL's audio
+        speaker_.set(hz, clock_ms());
+    }
 
 private:
     double elapsed_ms() const { return clock_ms() - opened_ms_; }
@@ -300,7 +355,8 @@ private:
     void handle(const SDL_Event& event) {
         switch (event.type) {
         case SDL_QUIT:
-            throw RunEnded{0, stop_requested ? "stopped by a signal" : "the window was closed"};
+            throw_if_stopped();
+            throw RunEnded{0, "the window was closed"};
         case SDL_WINDOWEVENT:
             if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                 whole_window_ = true;
@@ -323,6 +379,10 @@ private:
         const unsigned mod = key.keysym.mod;
         if (is_window_key(scancode, mod)) {
             if (!key.repeat) toggle_full_screen();
+            return;
+        }
+        if (scancode == SDL_SCANCODE_PRINTSCREEN) {
+            if (!key.repeat && print_screen_ && frame_) print_screen_(*frame_);
             return;
         }
         // SDL queues the character of a press as a text event right behind its
@@ -353,6 +413,7 @@ private:
     std::vector<std::uint32_t> pixels_ = std::vector<std::uint32_t>(kScreenWidth * kScreenHeight);
     std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)> picture_{nullptr, &SDL_FreeSurface};
     Speaker speaker_;
+    std::function<void(const Frame&)> print_screen_;
     std::deque<std::uint16_t> keys_;
     int connection_ = -1;  // the X connection's descriptor
     bool pump_due_ = true;
@@ -368,7 +429,7 @@ private:
 
 }  // namespace
 
-std::shared_ptr<Device> open_sdl_device(std::string& why) {
+std::shared_ptr<Device> open_sdl_device(const WindowOptions& options, std::string& why) {
     throw_if_stopped();
     // Xlib ends the process with exit() when the display goes away. Shutting
     // SDL down against the dead display from the exit handlers would hang,
@@ -379,7 +440,7 @@ std::shared_ptr<Device> open_sdl_device(std::string& why) {
     std::shared_ptr<SdlDevice> device(new SdlDevice, [](SdlDevice* d) {
         if (!exiting) delete d;
     });
-    if (!device->create_window(why)) return nullptr;
+    if (!device->create_window(options, why)) return nullptr;
     throw_if_stopped();
     return device;
 }
@@ -395,7 +456,8 @@ void catch_stop_signals() {
     std::thread([stops] {
         int signal = 0;
         while (sigwait(&stops, &signal) == 0) {
-            stop_requested = true;
+            int none = 0;
+            stop_signal.compare_exchange_strong(none, signal);
             [[maybe_unused]] const ssize_t woken = write(stop_pipe[1], "", 1);
             const std::lock_guard lock(events_mutex);
             if (events_running) {
@@ -405,6 +467,19 @@ void catch_stop_signals() {
             }
         }
     }).detach();
+}
+
+void end_by_caught_stop_signal() {
+    const int signal = stop_signal;
+    if (signal == 0) return;
+    std::fflush(nullptr);
+    std::signal(signal, SIG_DFL);
+    sigset_t caught;
+    sigemptyset(&caught);
+    sigaddset(&caught, signal);
+    // Raised at this thread with the signal unblocked, it is not the waiter's.
+    pthread_sigmask(SIG_UNBLOCK, &caught, nullptr);
+    raise(signal);
 }
 
 }  // namespace platform

@@ -104,7 +104,7 @@ constexpr Row kRows[] = {
     {SDL_SCANCODE_F10,            0x44, Kind::Extended, 0},     // F10
     {SDL_SCANCODE_F11,            0x00, Kind::None,     0},     // F11: the window's full-screen key
     {SDL_SCANCODE_F12,            0x00, Kind::None,     0},     // F12: unknown to the BIOS key read
-    {SDL_SCANCODE_PRINTSCREEN,    0x00, Kind::None,     0},     // Print Screen: handled by the BIOS itself
+    {SDL_SCANCODE_PRINTSCREEN,    0x00, Kind::None,     0},     // Print Screen: the window's screenshot key
     {SDL_SCANCODE_SCROLLLOCK,     0x00, Kind::None,     0},     // Scroll Lock: a shift state
     {SDL_SCANCODE_PAUSE,          0x00, Kind::None,     0},     // Pause: handled by the BIOS itself
     {SDL_SCANCODE_INSERT,         0x52, Kind::Extended, 0},     // grey Ins

@@ -1,0 +1,53 @@
+// Recording and playing back keys.
+#include "program/key_recording.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "devices/headless/key_script.h"
+
+namespace program {
+
+RecordingDevice::RecordingDevice(std::shared_ptr<platform::Device> inner, std::FILE* out)
+    : inner_(std::move(inner)), out_(out) {
+    std::fputs("# Keys recorded by pelligran --record, each at its time in ms since the start;\n"
+               "# pelligran-replay and pelligran --playback play them back.\n",
+               out_);
+    std::fflush(out_);
+}
+
+std::optional<std::uint16_t> RecordingDevice::next_key(std::int64_t deadline_ms, bool looking_for_key) {
+    const auto key = inner_->next_key(deadline_ms, looking_for_key);
+    if (!key) return key;
+    // A window may hand over a key a little past the wait's deadline; the
+    // program took it in that wait, so a replay must give it there too.
+    last_ms_ = std::max(last_ms_, std::min(inner_->now_ms(), deadline_ms));
+    std::fprintf(out_, "@%lld %s\n", static_cast<long long>(last_ms_), platform::key_token(*key).c_str());
+    std::fflush(out_);
+    return key;
+}
+
+PlaybackDevice::PlaybackDevice(std::shared_ptr<platform::Device> inner,
+                               const std::vector<platform::ScriptedKey>& script)
+    : inner_(std::move(inner)), script_(script.begin(), script.end()) {}
+
+std::int64_t PlaybackDevice::next_due_ms(bool looking_for_key) const {
+    const platform::ScriptedKey& next = script_.front();
+    if (next.at_ms != platform::kWhenAsked) return next.at_ms;
+    return looking_for_key ? last_key_ms_ + kUntimedKeyGapMs : platform::kForever;
+}
+
+std::optional<std::uint16_t> PlaybackDevice::next_key(std::int64_t deadline_ms, bool looking_for_key) {
+    if (script_.empty()) return inner_->next_key(deadline_ms, looking_for_key);
+    const std::int64_t due = next_due_ms(looking_for_key);
+    // The inner device keeps the window alive until then; its keys are dropped.
+    while (inner_->next_key(std::min(deadline_ms, due), looking_for_key)) {
+    }
+    if (due > deadline_ms) return std::nullopt;
+    const std::uint16_t key = script_.front().key;
+    script_.pop_front();
+    last_key_ms_ = inner_->now_ms();
+    return key;
+}
+
+}  // namespace program

@@ -1,0 +1,64 @@
+// Recording and playing back the keys of a game, as devices that wrap the
+// device the game runs on: any device, the window or the headless one.
+//
+// A recording is a key script (devices/headless/key_script.h) with a time
+// before every key, so pelligran-replay plays it back to the same screens.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <deque>
+#include <memory>
+#include <vector>
+
+#include "devices/device.h"
+#include "devices/headless/headless_device.h"
+
+namespace program {
+
+// Passes everything to `inner` and writes each key the program receives to
+// `out`, flushed at once, so that a crash or a kill still leaves every key
+// up to it.
+class RecordingDevice final : public platform::Device {
+public:
+    RecordingDevice(std::shared_ptr<platform::Device> inner, std::FILE* out);
+
+    std::int64_t now_ms() override { return inner_->now_ms(); }
+    void present(const platform::Frame& frame) override { inner_->present(frame); }
+    std::optional<std::uint16_t> next_key(std::int64_t deadline_ms, bool looking_for_key) override;
+    void tone(int hz) override { inner_->tone(hz); }
+
+private:
+    std::shared_ptr<platform::Device> inner_;
+    std::FILE* out_;
+    std::int64_t last_ms_ = 0;
+};
+
+// Untimed keys of a script played in a window come this long after the key
+// before them, so that a solution written by hand can be watched.
+constexpr std::int64_t kUntimedKeyGapMs = 300;
+
+// Gives the program the keys of a script at their times, on `inner`'s clock,
+// and drops the keys `inner` has meanwhile; once the script is done the keys
+// of `inner` come through again. Ending the run (a closed window) still
+// comes from `inner`.
+class PlaybackDevice final : public platform::Device {
+public:
+    PlaybackDevice(std::shared_ptr<platform::Device> inner, const std::vector<platform::ScriptedKey>& script);
+
+    std::int64_t now_ms() override { return inner_->now_ms(); }
+    void present(const platform::Frame& frame) override { inner_->present(frame); }
+    std::optional<std::uint16_t> next_key(std::int64_t deadline_ms, bool looking_for_key) override;
+    void tone(int hz) override { inner_->tone(hz); }
+
+private:
+    // When the next key of the script is due: an untimed one only once the
+    // program looks for a key.
+    std::int64_t next_due_ms(bool looking_for_key) const;
+
+    std::shared_ptr<platform::Device> inner_;
+    std::deque<platform::ScriptedKey> script_;
+    std::int64_t last_key_ms_ = 0;
+};
+
+}  // namespace program

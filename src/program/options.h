@@ -1,0 +1,41 @@
+// The command line of the game, read by one plain function so that every
+// option can be tested without a window.
+//
+// This folder holds the program around the game: its command line, the
+// recording and playback of keys and the naming of screenshots. None of it
+// is the game's or SDL's; main wires it to the window.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace program {
+
+enum class Action {
+    play,
+    show_help,
+    show_version,
+    usage_error,
+};
+
+struct Options {
+    Action action = Action::play;
+    bool full_screen = false;
+    int scale = 0;             // 0: the largest whole multiple that fits the desktop
+    std::string record_path;   // empty: no recording
+    std::string playback_path; // empty: the keyboard plays
+    std::string error;         // what was wrong, for Action::usage_error
+};
+
+// The window's size is kept within what X11 can still map.
+constexpr int kLargestScale = 16;
+
+// Reads the arguments after the program's name, GNU style: long options with
+// their value after "=" or as the next argument, short options combined
+// (-hV), and "--" ending the options.
+Options parse_options(const std::vector<std::string>& arguments);
+
+// The usage text of --help, also shown after a usage error.
+extern const char* const kUsage;
+
+}  // namespace program

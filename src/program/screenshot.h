@@ -1,0 +1,24 @@
+// Where Print Screen puts its pictures and under which names.
+#pragma once
+
+#include <ctime>
+#include <filesystem>
+#include <string>
+
+#include "bgi/frame.h"
+
+namespace program {
+
+// The XDG pictures folder, as ~/.config/user-dirs.dirs (or the one under
+// XDG_CONFIG_HOME) names it, when it exists; otherwise the home folder.
+// The arguments are the values of HOME and XDG_CONFIG_HOME, null when unset.
+std::filesystem::path pictures_folder(const char* home, const char* config_home);
+
+// Saves the frame as a 640 x 480 PNG in `folder`, named
+// pelligran-YYYYMMDD-HHMMSS.png after the local time `when`, or with -2, -3
+// and so on before the .png when that name is taken: never over a file.
+// Returns the path written, or an empty path with `why` filled in.
+std::filesystem::path save_screenshot(const platform::Frame& frame, const std::filesystem::path& folder,
+                                      std::time_t when, std::string& why);
+
+}  // namespace program

@@ -1,0 +1,151 @@
+// Recording the keys of a game and playing them back.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "bgi/frame.h"
+#include "devices/headless/headless_device.h"
+#include "devices/headless/key_script.h"
+#include "game/game.h"
+#include "game/state.h"
+#include "pc/run.h"
+#include "program/key_recording.h"
+
+namespace {
+
+using platform::HeadlessDevice;
+using platform::kForever;
+using platform::ScriptedKey;
+
+std::vector<ScriptedKey> keys(std::string_view text) {
+    platform::KeyScriptError error{};
+    auto parsed = platform::parse_key_script(text, error);
+    EXPECT_TRUE(parsed) << error.line << ": " << error.message;
+    return parsed ? *parsed : std::vector<ScriptedKey>{};
+}
+
+std::string read_file(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// A file for a recording, removed with the fixture.
+class Recording : public testing::Test {
+protected:
+    void TearDown() override { std::remove(path_.c_str()); }
+
+    std::FILE* open() {
+        file_.reset(std::fopen(path_.c_str(), "w"));
+        return file_.get();
+    }
+
+    const std::string path_ = testing::TempDir() + "pelligran-recording-" + std::to_string(getpid()) + "-" +
+                              testing::UnitTest::GetInstance()->current_test_info()->name() + ".keys";
+    std::unique_ptr<std::FILE, decltype(&std::fclose)> file_{nullptr, &std::fclose};
+};
+
+struct Ending {
+    platform::Frame screen;
+    std::vector<platform::ToneRecord> tones;
+};
+
+Ending play(const std::shared_ptr<HeadlessDevice>& headless, const std::shared_ptr<platform::Device>& device) {
+    reset_game_state();
+    testing::internal::CaptureStdout();
+    platform::run([&](std::string&) { return device; }, game_main);
+    testing::internal::GetCapturedStdout();
+    return {platform::screen(), headless->tones()};
+}
+
+TEST_F(Recording, PlaysBackToTheSameScreenAndTones) {
+    // Keys as a window gives them, each at a time of its own: one typed
+    // during the title wipe, a jump, a refused jump's beep, a colour change,
+    // keys in either half of a blink.
+    const auto script = keys("@700 Space @900 Down @2400 Down @2950 Enter @3300 Down @3800 Up @4100 Left "
+                             "@4350 Left @4700 Enter @5000 Right @5600 + @6000 Enter @6400 Up "
+                             "@12345 Right @12900 Enter @13333 Left");
+    auto headless = std::make_shared<HeadlessDevice>(script);
+    const Ending played = play(headless, std::make_shared<program::RecordingDevice>(headless, open()));
+    file_.reset();
+
+    const std::string recording = read_file(path_);
+    const auto recorded = keys(recording);
+    ASSERT_EQ(recorded.size(), script.size()) << recording;
+    for (const ScriptedKey& key : recorded) EXPECT_NE(key.at_ms, platform::kWhenAsked) << recording;
+
+    auto replayed = std::make_shared<HeadlessDevice>(recorded);
+    const Ending replay = play(replayed, replayed);
+    EXPECT_TRUE(replay.screen == played.screen);
+    ASSERT_EQ(replay.tones.size(), played.tones.size());
+    for (std::size_t i = 0; i < played.tones.size(); ++i) {
+        EXPECT_EQ(replay.tones[i].start_ms, played.tones[i].start_ms);
+        EXPECT_EQ(replay.tones[i].hz, played.tones[i].hz);
+    }
+}
+
+// A window that hands over each key a few milliseconds late, as a real one
+// may when the key arrives just as a wait ends.
+class LateWindow final : public platform::Device {
+public:
+    std::int64_t now_ms() override { return now_; }
+    void present(const platform::Frame&) override {}
+    std::optional<std::uint16_t> next_key(std::int64_t deadline_ms, bool) override {
+        now_ = deadline_ms + 3;
+        return 0x1C0D;
+    }
+    void tone(int) override {}
+
+private:
+    std::int64_t now_ = 0;
+};
+
+TEST_F(Recording, WritesEachKeyAtOnceAtATimeInsideTheWaitThatTookIt) {
+    program::RecordingDevice device(std::make_shared<LateWindow>(), open());
+    device.next_key(100, false);
+    EXPECT_EQ(read_file(path_).substr(read_file(path_).find('@')), "@100 Enter\n");
+    device.next_key(250, true);
+    const std::string recording = read_file(path_);
+    EXPECT_EQ(recording.substr(recording.find('@')), "@100 Enter\n@250 Enter\n");
+}
+
+TEST(Playback, GivesTheScriptAtItsTimesAndTheKeyboardOnlyAfterIt) {
+    // The inner device's own keys stand for the keyboard.
+    auto keyboard = std::make_shared<HeadlessDevice>(keys("@10 x @20 y @500 z"));
+    program::PlaybackDevice device(keyboard, keys("@100 a @200 b"));
+    struct Step {
+        std::int64_t deadline_ms;
+        bool looking_for_key;
+        std::optional<std::uint16_t> key;
+        std::int64_t now_ms;
+    };
+    const Step steps[] = {
+        {50, false, std::nullopt, 50},  // x goes unseen
+        {kForever, true, 0x1E61, 100},  // a, at its time; y dropped on the way
+        {150, true, std::nullopt, 150},
+        {kForever, true, 0x3062, 200},  // b
+        {kForever, true, 0x2C7A, 500},  // z: the script is done
+    };
+    for (const Step& step : steps) {
+        EXPECT_EQ(device.next_key(step.deadline_ms, step.looking_for_key), step.key) << step.now_ms;
+        EXPECT_EQ(device.now_ms(), step.now_ms);
+    }
+}
+
+TEST(Playback, PacesUntimedKeysAndGivesThemOnlyToAWaitForAKey) {
+    auto window = std::make_shared<HeadlessDevice>();
+    program::PlaybackDevice device(window, keys("@1000 a b"));
+    EXPECT_EQ(device.next_key(kForever, true), 0x1E61);
+    EXPECT_EQ(device.next_key(1200, false), std::nullopt);  // a delay
+    EXPECT_EQ(device.next_key(1250, true), std::nullopt);
+    EXPECT_EQ(device.next_key(kForever, true), 0x3062);
+    EXPECT_EQ(device.now_ms(), 1000 + program::kUntimedKeyGapMs);
+}
+
+}  // namespace

@@ -1,0 +1,97 @@
+// Where Print Screen saves the screen, and that it never overwrites a file.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "bgi/frame.h"
+#include "devices/headless/headless_device.h"
+#include "program/screenshot.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class Screenshot : public testing::Test {
+protected:
+    void SetUp() override {
+        fs::remove_all(home_);
+        fs::create_directories(home_ / ".config");
+    }
+    void TearDown() override { fs::remove_all(home_); }
+
+    void write_user_dirs(const fs::path& config, const std::string& text) {
+        fs::create_directories(config);
+        std::ofstream(config / "user-dirs.dirs") << text;
+    }
+
+    // One folder a test and a process: the tests of two builds run side by side.
+    const fs::path home_ = fs::path(testing::TempDir()) /
+                           ("pelligran-screenshot-" + std::to_string(getpid()) + "-" +
+                            testing::UnitTest::GetInstance()->current_test_info()->name());
+};
+
+TEST_F(Screenshot, GoesToThePicturesFolderWhenThereIsOneElseHome) {
+    fs::create_directories(home_ / "Bilder");
+    fs::create_directories(home_ / "elsewhere");
+    struct Case {
+        std::string user_dirs;  // empty: no file
+        fs::path expected;
+    };
+    const Case cases[] = {
+        {"", home_},
+        {"XDG_PICTURES_DIR=\"$HOME/Bilder\"\n", home_ / "Bilder"},
+        {"# comment\nXDG_MUSIC_DIR=\"$HOME/Musik\"\nXDG_PICTURES_DIR=\"" + (home_ / "elsewhere").string() + "\"\n",
+         home_ / "elsewhere"},
+        {"XDG_PICTURES_DIR=\"$HOME/Pictures\"\n", home_},  // not there
+        {"XDG_PICTURES_DIR=\"$HOME\"\n", home_},
+        {"XDG_PICTURES_DIR=Bilder\n", home_},  // not the file's format
+    };
+    for (const Case& c : cases) {
+        fs::remove(home_ / ".config" / "user-dirs.dirs");
+        if (!c.user_dirs.empty()) write_user_dirs(home_ / ".config", c.user_dirs);
+        EXPECT_EQ(program::pictures_folder(home_.c_str(), nullptr), c.expected) << c.user_dirs;
+    }
+    write_user_dirs(home_ / "xdg", "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n");
+    EXPECT_EQ(program::pictures_folder(home_.c_str(), (home_ / "xdg").c_str()), home_ / "Bilder");
+}
+
+TEST_F(Screenshot, IsNamedByTheTimeAndNeverOverwritesAFile) {
+    platform::Frame frame{};
+    frame.fill(14);
+    const std::time_t when = 1797611045;  // any moment: the name follows the local time
+    std::tm local{};
+    localtime_r(&when, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "pelligran-%Y%m%d-%H%M%S", &local);
+    const fs::path first = home_ / (std::string(stamp) + ".png");
+    std::ofstream(first) << "someone else's";
+
+    std::string why;
+    const fs::path second = program::save_screenshot(frame, home_, when, why);
+    const fs::path third = program::save_screenshot(frame, home_, when, why);
+    EXPECT_EQ(second, home_ / (std::string(stamp) + "-2.png")) << why;
+    EXPECT_EQ(third, home_ / (std::string(stamp) + "-3.png")) << why;
+    EXPECT_EQ(fs::file_size(first), 14u);
+    int entries = 0;
+    for (const auto& entry : fs::directory_iterator(home_)) {
+        ++entries;
+        EXPECT_TRUE(entry.path().filename() == ".config" || entry.path().filename().string().rfind("pelligran-", 0) == 0)
+            << entry.path() << " is left behind";
+    }
+    EXPECT_EQ(entries, 4);
+
+    platform::Frame read{};
+    ASSERT_TRUE(platform::read_png(third.c_str(), read));
+    EXPECT_TRUE(read == frame);
+}
+
+TEST_F(Screenshot, SaysWhyWhenTheFolderCannotTakeIt) {
+    std::string why;
+    EXPECT_TRUE(program::save_screenshot(platform::Frame{}, home_ / "missing", 0, why).empty());
+    EXPECT_FALSE(why.empty());
+}
+
+}  // namespace
