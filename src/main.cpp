@@ -14,7 +14,6 @@
 #include "pc/run.h"
 #include "program/key_recording.h"
 #include "program/options.h"
-#include "program/output_line.h"
 #include "program/screenshot.h"
 
 #ifndef PELLIGRAN_VERSION
@@ -91,7 +90,6 @@ int main(int argc, char** argv) {
     }
 
     platform::catch_stop_signals();
-    program::track_standard_output();
     const platform::WindowOptions window{options.full_screen, options.scale, save_screenshot};
     const auto open = [&](std::string& reason) -> std::shared_ptr<platform::Device> {
         std::shared_ptr<platform::Device> device = platform::open_sdl_device(window, reason);
@@ -102,7 +100,7 @@ int main(int argc, char** argv) {
         return device;
     };
     const int status = platform::run(open, game_main);
-    program::finish_output_line();
+    platform::end_standard_output_line();
     platform::end_by_caught_stop_signal();
     return status;
 }

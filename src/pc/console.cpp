@@ -14,6 +14,7 @@
 #include "bgi/text.h"
 #include "pc/machine.h"
 #include "pc/pc.h"
+#include "pc/run.h"
 
 namespace {
 
@@ -49,6 +50,9 @@ struct Console {
 };
 
 Console console;
+
+// Whether the last text written to standard output left its line open.
+bool standard_output_line_open = false;
 
 int rows() { return console.mode == Mode::text ? kTextRows : kGraphicsRows; }
 
@@ -190,6 +194,12 @@ namespace platform {
 
 void reset_console() { console = {}; }
 
+void end_standard_output_line() {
+    if (standard_output_line_open) std::fputc('\n', stdout);
+    standard_output_line_open = false;
+    std::fflush(stdout);
+}
+
 void console_graphics_mode() {
     console = {};
     console.mode = Mode::graphics;
@@ -224,6 +234,7 @@ int printf(const char* format, ...) {
 
     if (console.mode != Mode::graphics) {
         std::fwrite(out, 1, static_cast<std::size_t>(length), stdout);
+        standard_output_line_open = out[length - 1] != '\n';
         std::fflush(stdout);
     }
     if (console.mode == Mode::standard_output) return length;

@@ -10,6 +10,10 @@ namespace platform {
 // or the status of a RunEnded thrown by the device.
 int run(const DeviceOpener& opener, void (*program)());
 
+// Ends the line that the program's last text on standard output left open,
+// so that a shell's prompt starts on a line of its own.
+void end_standard_output_line();
+
 // The device opened by initgraph, or null before graphics start.
 Device* current_device();
 
