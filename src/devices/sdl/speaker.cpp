@@ -14,6 +14,9 @@ namespace {
 constexpr double kCloseAfterMs = 250;
 constexpr int kRate = 44100;
 constexpr int kBufferSamples = 512;
+// As many samples as the driver asks for ahead of their time, and no more,
+// since it is the delay of every tone that follows a silence.
+constexpr int kLeadSamples = 2 * kBufferSamples;
 constexpr Sint16 kAmplitude = 6000;
 
 // Audio back ends that find no device say so on standard error, ALSA at
@@ -57,15 +60,23 @@ double Speaker::close_due_ms() const {
     return device_ != 0 && !sounding_ ? changed_ms_ + kCloseAfterMs : std::numeric_limits<double>::infinity();
 }
 
+Speaker::~Speaker() {
+    if (device_ != 0) SDL_CloseAudioDevice(device_);
+    wait_until_closed();
+    if (audio_started_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
 // Without a working audio driver the game stays silent, and does not ask again.
 bool Speaker::open() {
     if (device_ != 0) return true;
     if (unavailable_) return false;
+    wait_until_closed();
     const StderrMuted quiet;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    if (!audio_started_ && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         unavailable_ = true;
         return false;
     }
+    audio_started_ = true;
     SDL_AudioSpec want{};
     want.freq = kRate;
     want.format = AUDIO_S16SYS;
@@ -75,21 +86,27 @@ bool Speaker::open() {
     want.userdata = this;
     device_ = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
     if (device_ == 0) {
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
         unavailable_ = true;
         return false;
     }
-    segments_.assign(1, {0, 4 * kBufferSamples, 0});
+    segments_.assign(1, {0, kLeadSamples, 0});
     phase_ = 0;
     SDL_PauseAudioDevice(device_, 0);
     return true;
 }
 
-void Speaker::close() {
+// Paused first, the closing device no longer calls back into the segments
+// that the next device will use.
+void Speaker::close_in_background() {
     if (device_ == 0) return;
-    SDL_CloseAudioDevice(device_);
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    wait_until_closed();
+    SDL_PauseAudioDevice(device_, 1);
+    closing_ = std::thread(SDL_CloseAudioDevice, device_);
     device_ = 0;
+}
+
+void Speaker::wait_until_closed() {
+    if (closing_.joinable()) closing_.join();
 }
 
 // Runs on SDL's audio thread, which holds the device lock meanwhile.

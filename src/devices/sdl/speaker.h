@@ -5,12 +5,17 @@
 
 #include <cstdint>
 #include <deque>
+#include <thread>
 
 namespace platform {
 
 // The audio device is opened at the first tone and closed after a spell of
 // silence: an open device keeps a thread and a sound server busy, which a
-// game waiting for a key must not.
+// game waiting for a key must not. Opening through a sound server takes a
+// couple of milliseconds once the audio subsystem is up, so the subsystem
+// stays up and a tone starts within one buffer of its call. Closing waits
+// for the device's thread to drain its buffers, tens of milliseconds, so it
+// happens on a thread of its own while the game goes on.
 //
 // Tones are laid end to end in samples, each as long as the time from its
 // start to the next change, so a beep lasts its delay to the sample whatever
@@ -21,7 +26,7 @@ public:
     Speaker() = default;
     Speaker(const Speaker&) = delete;
     Speaker& operator=(const Speaker&) = delete;
-    ~Speaker() { close(); }
+    ~Speaker();
 
     // Starts a tone of `hz`, or silence for 0, at the steady time `now_ms`.
     void set(int hz, double now_ms);
@@ -31,7 +36,7 @@ public:
     double close_due_ms() const;
 
     void close_if_due(double now_ms) {
-        if (now_ms >= close_due_ms()) close();
+        if (now_ms >= close_due_ms()) close_in_background();
     }
 
 private:
@@ -42,13 +47,16 @@ private:
     };
 
     bool open();
-    void close();
+    void close_in_background();
+    void wait_until_closed();
     static void SDLCALL fill(void* userdata, Uint8* stream, int length);
 
     SDL_AudioDeviceID device_ = 0;
+    bool audio_started_ = false;
     bool unavailable_ = false;
     bool sounding_ = false;
     double changed_ms_ = 0;
+    std::thread closing_;  // closes the last device opened
     // Shared with the audio thread, under the device lock; never empty while open.
     std::deque<Segment> segments_;
     double phase_ = 0;
