@@ -64,7 +64,8 @@ fi
 display=":$(head -n 1 "$tmp/display")"
 
 # A sound server of our own, as players have one: PulseAudio with a null sink
-# whose monitor the probe records. Its socket, runtime dir, cookie, client
+# whose monitor the probe records, at the real-time priority a desktop's
+# server has by default. Its socket, runtime dir, cookie, client
 # configuration and home are all in $tmp, so nothing of the user's is
 # touched, and no client starts a server of its own.
 pulse=$tmp/pulse
@@ -81,8 +82,7 @@ EOF
     PULSE_CLIENTCONFIG=$pulse/client.conf SDL_AUDIODRIVER=pulse
     export XDG_RUNTIME_DIR PULSE_SERVER PULSE_COOKIE PULSE_CLIENTCONFIG SDL_AUDIODRIVER
     HOME=$pulse/home XDG_CONFIG_HOME=$pulse/home/.config pulseaudio -n -F "$pulse/default.pa" \
-        --daemonize=no --exit-idle-time=-1 --use-pid-file=no --realtime=no --high-priority=no \
-        --log-target=stderr >"$pulse/log" 2>&1 &
+        --daemonize=no --exit-idle-time=-1 --use-pid-file=no --log-target=stderr >"$pulse/log" 2>&1 &
     pulse_pid=$!
     i=0
     until pactl info >/dev/null 2>&1 || [ $i -ge 50 ] || ! kill -0 "$pulse_pid" 2>/dev/null; do
@@ -191,6 +191,7 @@ awk '$1 == "result" {
     if ($2 == "closing_key_to_wipe_ms") printf "    Esc to the first closing wipe frame: %.1f ms\n", $3
     if ($2 == "beeps_heard") printf "    beep: %s of %s refusals heard at the null sink of a private PulseAudio, %s tones in all\n", $3, $5, $7
     if ($2 == "beep_hz_median") printf "    beep: %.1f Hz (median)\n", $3
+    if ($2 == "beeps_with_gaps") printf "    beeps broken by the server running dry: %s (longest gap %s ms)\n", $3, $5
     if ($2 == "refusal_enter_to_pick_median") printf "    Enter to the marble picked: %.1f ms (median)\n", $3
     if ($2 == "refusal_key_to_put_back_worst") printf "    refused key to the marble put back: %.1f ms (worst)\n", $3
     if ($2 == "refusal_key_to_cursor_median") printf "    refused key to the cursor back, after the 100 ms beep: %.1f ms (median)\n", $3

@@ -110,6 +110,7 @@ struct Options {
     unsigned timeout_s = 90;
     int refusals = 0;
     std::string record_source;
+    std::string recording = "/dev/null";
     pid_t server_pid = 0;
 };
 
@@ -124,6 +125,7 @@ void usage() {
         "  --refusals N        refused jumps at the playfield, beeps recorded (0)\n"
         "  --record-source S   the sound server's source parec records the beeps from\n"
         "  --server-pid PID    the sound server, its CPU measured in the idle spell too\n"
+        "  --recording FILE    where the beeps' recording is kept, raw s16le mono 44.1 kHz\n"
         "DISPLAY names the X server; it needs the DAMAGE and XTEST extensions.\n",
         stderr);
 }
@@ -147,6 +149,8 @@ std::optional<Options> parse(int argc, char** argv) {
             o.refusals = std::atoi(argv[++i]);
         } else if (arg == "--record-source" && has_value) {
             o.record_source = argv[++i];
+        } else if (arg == "--recording" && has_value) {
+            o.recording = argv[++i];
         } else if (arg == "--server-pid" && has_value) {
             o.server_pid = static_cast<pid_t>(std::atoi(argv[++i]));
         } else if (o.game.empty() && !arg.empty() && arg[0] != '-') {
@@ -272,6 +276,11 @@ public:
 
     std::size_t samples() const { return bytes_.size() / 2; }
 
+    void save(const std::string& path) const {
+        std::ofstream out(path, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes_.data()), static_cast<std::streamsize>(bytes_.size()));
+    }
+
     std::int16_t sample(std::size_t i) const {
         return static_cast<std::int16_t>(static_cast<std::uint16_t>(bytes_[2 * i]) |
                                          static_cast<std::uint16_t>(bytes_[2 * i + 1]) << 8);
@@ -286,35 +295,52 @@ public:
         return earliest;
     }
 
-    // A run of sound among silence: its first sample, its length, and its
-    // frequency from the whole periods between its first and last flip.
+    // A tone among silence: its first sample, its length to its last, the
+    // silences of under 10 ms inside it (a sound server that ran dry for a
+    // moment), and its frequency from the whole periods of its longest run.
     struct Tone {
         std::size_t first = 0;
         std::size_t length = 0;
+        int gaps = 0;
+        std::size_t longest_gap = 0;
         double hz = 0;
     };
 
     std::vector<Tone> tones() const {
+        constexpr std::size_t kLongestGap = kRate / 100;
         std::vector<Tone> found;
+        std::size_t longest_run = 0;
         std::size_t i = 0;
         while (i < samples()) {
             if (sample(i) == 0) {
                 ++i;
                 continue;
             }
-            Tone tone{i, 0, 0};
+            const std::size_t run = i;
             std::size_t flips = 0, first_flip = 0, last_flip = 0;
             for (; i < samples() && sample(i) != 0; ++i) {
-                if (i > tone.first && (sample(i) > 0) != (sample(i - 1) > 0)) {
+                if (i > run && (sample(i) > 0) != (sample(i - 1) > 0)) {
                     if (flips++ == 0) first_flip = i;
                     last_flip = i;
                 }
             }
-            tone.length = i - tone.first;
-            if (flips >= 3) {
-                tone.hz = static_cast<double>(flips - 1) / 2 * kRate / static_cast<double>(last_flip - first_flip);
+            const double hz =
+                flips >= 3 ? static_cast<double>(flips - 1) / 2 * kRate / static_cast<double>(last_flip - first_flip)
+                           : 0;
+            const bool continues = !found.empty() && run - (found.back().first + found.back().length) < kLongestGap;
+            if (continues) {
+                Tone& tone = found.back();
+                ++tone.gaps;
+                tone.longest_gap = std::max(tone.longest_gap, run - (tone.first + tone.length));
+                tone.length = i - tone.first;
+            } else {
+                found.push_back({run, i - run, 0, 0, 0});
+                longest_run = 0;
             }
-            found.push_back(tone);
+            if (i - run > longest_run) {
+                longest_run = i - run;
+                found.back().hz = hz;
+            }
         }
         return found;
     }
@@ -840,6 +866,7 @@ private:
         }
         pump(now_ms() + 500, [] { return false; });
         recorder_.stop();
+        recorder_.save(o_.recording);
         return true;
     }
 
@@ -877,6 +904,8 @@ private:
         const double recording_ms = recorder_.start_ms();
         const auto tones = recorder_.tones();
         std::vector<double> latency, length, hz;
+        int broken = 0;
+        double longest_gap = 0;
         std::size_t next = 0;
         for (const double key_ms : refused_) {
             auto starts = [&](std::size_t k) {
@@ -887,9 +916,13 @@ private:
             latency.push_back(starts(next) - key_ms);
             length.push_back(static_cast<double>(tones[next].length) * 1000 / Recorder::kRate);
             hz.push_back(tones[next].hz);
-            char detail[96];
-            std::snprintf(detail, sizeof detail, "%.1f ms after its key, %.1f ms long, %.1f Hz", latency.back(),
-                          length.back(), hz.back());
+            if (tones[next].gaps > 0) {
+                ++broken;
+                longest_gap = std::max(longest_gap, static_cast<double>(tones[next].longest_gap) * 1000 / Recorder::kRate);
+            }
+            char detail[128];
+            std::snprintf(detail, sizeof detail, "%.1f ms after its key, %.1f ms long, %.1f Hz, %d gaps", latency.back(),
+                          length.back(), hz.back(), tones[next].gaps);
             event_line(starts(next), "beep", detail);
             ++next;
         }
@@ -902,6 +935,7 @@ private:
         result("beep_length_shortest", *shortest, "ms");
         result("beep_length_longest", *longest, "ms");
         result("beep_hz_median", median(hz), "Hz");
+        std::printf("result beeps_with_gaps %d longest %.1f ms\n", broken, longest_gap);
         result("refusal_enter_to_pick_median", median(enter_to_pick_), "ms");
         result("refusal_enter_to_pick_worst", worst(enter_to_pick_), "ms");
         result("refusal_key_to_put_back_worst", worst(refusal_to_put_back_), "ms");

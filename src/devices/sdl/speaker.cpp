@@ -44,9 +44,10 @@ private:
 
 }  // namespace
 
-void Speaker::set(int hz, double now_ms) {
+void Speaker::set(int hz, double (*clock_ms)()) {
     if (hz > 0 && !open()) return;
     if (device_ == 0) return;
+    const double now_ms = clock_ms();
     SDL_LockAudioDevice(device_);
     Segment& last = segments_.back();
     if (last.samples < 0) last.samples = std::llround((now_ms - changed_ms_) * kRate / 1000);

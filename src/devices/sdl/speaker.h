@@ -28,8 +28,10 @@ public:
     Speaker& operator=(const Speaker&) = delete;
     ~Speaker();
 
-    // Starts a tone of `hz`, or silence for 0, at the steady time `now_ms`.
-    void set(int hz, double now_ms);
+    // Starts a tone of `hz`, or silence for 0. Its time is read from the
+    // steady `clock_ms` once the device is open, so that the opening does not
+    // lengthen the tone that the caller's delay times.
+    void set(int hz, double (*clock_ms)());
 
     // When the device should close if nothing sounds until then; infinity
     // while it sounds or is closed.
