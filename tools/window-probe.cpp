@@ -837,8 +837,10 @@ private:
     }
 
     // Each round: Enter picks the marble, a letter 150 ms later is refused and
-    // beeps, and the next round's Enter comes 330 to 400 ms after it, so that
-    // the Enters fall before, across and after the moment the speaker closes.
+    // beeps for 100 ms, and the next round's Enter comes 150 to 400 ms after
+    // that letter, so that the Enters fall before, across and after the
+    // moment the speaker closes, 250 ms after the beep, and the early rounds
+    // beep again while the speaker is still open.
     bool refuse_jumps() {
         if (!recorder_.start(o_.record_source)) return missed("no-recording");
         if (!pump(now_ms() + 5000, [&] { return recorder_.samples() > 0; })) return missed("nothing-recorded");
@@ -862,7 +864,7 @@ private:
             refusal_to_put_back_.push_back(marble_put_back_.back() - refused_ms);
             if (!pump(refused_ms + 2000, [&] { return cursor_shown_.size() > shown; })) return missed("no-cursor");
             refusal_to_cursor_.push_back(cursor_shown_.back() - refused_ms);
-            pump(refused_ms + 330 + 70.0 * i / std::max(1, o_.refusals - 1), [] { return false; });
+            pump(refused_ms + 150 + 250.0 * i / std::max(1, o_.refusals - 1), [] { return false; });
         }
         pump(now_ms() + 500, [] { return false; });
         recorder_.stop();

@@ -179,7 +179,7 @@ public:
         }
     }
 
-    void tone(int hz) override { speaker_.set(hz, &clock_ms); }
+    void tone(int hz) override { speaker_.set(hz, clock_ms()); }
 
 private:
     double elapsed_ms() const { return clock_ms() - opened_ms_; }
