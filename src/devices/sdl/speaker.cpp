@@ -117,6 +117,9 @@ void Speaker::keep_device() {
     lock.unlock();
     if (device != 0) SDL_CloseAudioDevice(device);
     if (audio_started) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    // SDL frees what it keeps for a thread (its error message) only for
+    // threads of its own making.
+    SDL_TLSCleanup();
 }
 
 SDL_AudioDeviceID Speaker::open_device() {
