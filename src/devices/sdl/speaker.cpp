@@ -52,7 +52,6 @@ void Speaker::set(int hz, double now_ms) {
         if (!keeper_.joinable()) keeper_ = std::thread(&Speaker::keep_device, this);
         asked_open_ = open_wanted_ = true;
         segments_.assign(1, {0, kLeadSamples, 0});
-        phase_ = 0;
         asked_.notify_one();
     }
     if (!asked_open_) return;
@@ -94,6 +93,12 @@ void Speaker::keep_device() {
     for (;;) {
         asked_.wait(lock, [&] { return stopping_ || open_wanted_ != (device != 0); });
         if (stopping_) break;
+        if (device == 0) {
+            // A device that was closing may have played into the tones laid
+            // out for this one before its pause; this one plays them whole.
+            for (Segment& segment : segments_) segment.played = 0;
+            phase_ = 0;
+        }
         lock.unlock();
         bool failed = false;
         if (device == 0) {
