@@ -1,7 +1,7 @@
 #!/bin/sh
 # The figures of `make bench`: the game measured in its real window under a
 # private Xvfb by tools/window-probe (map time, wipes, blink, idle CPU, peak
-# memory), then the frame conversion against a plain copy of its output,
+# memory, and the refusal beep through a private PulseAudio), then the frame conversion against a plain copy of its output,
 # both benchmarks in one run. Prints a table with the targets; a missed
 # target is reported as MISSED, and the script still ends with status 0.
 #
@@ -29,7 +29,12 @@ fi
 
 tmp=$(mktemp -d)
 xvfb_pid=""
+pulse_pid=""
 cleanup() {
+    if [ -n "$pulse_pid" ]; then
+        kill "$pulse_pid" 2>/dev/null
+        wait "$pulse_pid" 2>/dev/null
+    fi
     if [ -n "$xvfb_pid" ]; then
         kill "$xvfb_pid" 2>/dev/null
         wait "$xvfb_pid" 2>/dev/null
@@ -58,9 +63,46 @@ if [ ! -s "$tmp/display" ]; then
 fi
 display=":$(head -n 1 "$tmp/display")"
 
-echo "Measuring $game in a 640x480 window on Xvfb $display (about 20 s) ..."
-DISPLAY=$display timeout 150 "$probe" --idle-seconds 10 --game-output "$tmp/credits.txt" "$game" \
-    >"$log" 2>&1
+# A sound server of our own, as players have one: PulseAudio with a null sink
+# whose monitor the probe records, at the real-time priority a desktop's
+# server has by default. Its socket, runtime dir, cookie, client
+# configuration and home are all in $tmp, so nothing of the user's is
+# touched, and no client starts a server of its own.
+pulse=$tmp/pulse
+sound_options=""
+if command -v pulseaudio >/dev/null 2>&1 && command -v parec >/dev/null 2>&1; then
+    mkdir -p "$pulse/home"
+    cat >"$pulse/default.pa" <<EOF
+load-module module-native-protocol-unix auth-anonymous=1 socket=$pulse/native
+load-module module-null-sink sink_name=probe rate=44100 channels=1
+set-default-sink probe
+EOF
+    echo "autospawn = no" >"$pulse/client.conf"
+    XDG_RUNTIME_DIR=$pulse PULSE_SERVER=unix:$pulse/native PULSE_COOKIE=$pulse/cookie
+    PULSE_CLIENTCONFIG=$pulse/client.conf SDL_AUDIODRIVER=pulse
+    export XDG_RUNTIME_DIR PULSE_SERVER PULSE_COOKIE PULSE_CLIENTCONFIG SDL_AUDIODRIVER
+    HOME=$pulse/home XDG_CONFIG_HOME=$pulse/home/.config pulseaudio -n -F "$pulse/default.pa" \
+        --daemonize=no --exit-idle-time=-1 --use-pid-file=no --log-target=stderr >"$pulse/log" 2>&1 &
+    pulse_pid=$!
+    i=0
+    until pactl info >/dev/null 2>&1 || [ $i -ge 50 ] || ! kill -0 "$pulse_pid" 2>/dev/null; do
+        sleep 0.1
+        i=$((i + 1))
+    done
+    if pactl info >/dev/null 2>&1; then
+        sound_options="--refusals 20 --record-source probe.monitor --server-pid $pulse_pid"
+    else
+        echo "figures: PulseAudio did not start:" >&2
+        cat "$pulse/log" >&2
+    fi
+else
+    echo "figures: pulseaudio or parec is missing (make deps); the beep goes unmeasured" >&2
+fi
+
+echo "Measuring $game in a 640x480 window on Xvfb $display (about 35 s) ..."
+# shellcheck disable=SC2086
+DISPLAY=$display timeout 150 "$probe" --idle-seconds 10 $sound_options --game-output "$tmp/credits.txt" \
+    "$game" >"$log" 2>&1
 probe_status=$?
 
 # The value of a "result NAME VALUE" line of the probe, or nothing.
@@ -101,6 +143,19 @@ bounded() { # LABEL NAME FORMAT UNIT RELATION LIMIT
     }'
 }
 
+# A figure that should come out at EXPECTED, within TOLERANCE either way.
+within() { # LABEL NAME EXPECTED TOLERANCE UNIT
+    m=$(value "$2")
+    if [ -z "$m" ]; then
+        line "$1" "-" "$3 +-$4 $5" "MISSED (not measured)"
+        return
+    fi
+    awk -v label="$1" -v m="$m" -v e="$3" -v tol="$4" -v unit="$5" 'BEGIN {
+        d = m - e
+        printf "  %-40s %10.1f %-3s %-24s %s\n", label, m, unit, e " +-" tol " " unit, (d <= tol && d >= -tol) ? "ok" : "MISSED"
+    }'
+}
+
 version=$(git describe --always --dirty 2>/dev/null || echo "unknown version")
 echo
 echo "Pelligran in its window ($game of $version, Xvfb $display 640x480x24; log: $log)"
@@ -115,6 +170,12 @@ against "blink cycle, 20 ticks of 18.2 Hz" blink_cycle 1.0989
 bounded "idle CPU at the playfield (/proc stat)" idle_cpu "%.2f" "%" "<=" 0.2
 bounded "idle CPU, scheduler's ns (all threads)" idle_cpu_ns "%.3f" "%" "<=" 0.2
 bounded "peak resident memory (VmHWM)" peak_rss "%.1f" MiB "<" 20
+bounded "refused key to its beep, median of 20" beep_latency_median "%.1f" ms "<=" 30
+bounded "refused key to its beep, worst" beep_latency_worst "%.1f" ms "<=" 60
+within "beep length, shortest" beep_length_shortest 100 5 ms
+within "beep length, longest" beep_length_longest 100 5 ms
+bounded "Enter to the marble picked, worst" refusal_enter_to_pick_worst "%.1f" ms "<=" 10
+bounded "refused key to the cursor back, worst" refusal_key_to_cursor_worst "%.1f" ms "<=" 110
 echo
 echo "  Cross-checks and details:"
 against "  title wipe, first step to playfield" title_wipe_to_playfield 1.605
@@ -128,6 +189,13 @@ awk '$1 == "result" {
     if ($2 == "idle_threads") printf "%s threads\n", $3
     if ($2 == "title_key_to_wipe_ms") printf "    key at the title to the first wipe frame: %.1f ms\n", $3
     if ($2 == "closing_key_to_wipe_ms") printf "    Esc to the first closing wipe frame: %.1f ms\n", $3
+    if ($2 == "beeps_heard") printf "    beep: %s of %s refusals heard at the null sink of a private PulseAudio, %s tones in all\n", $3, $5, $7
+    if ($2 == "beep_hz_median") printf "    beep: %.1f Hz (median)\n", $3
+    if ($2 == "beeps_with_gaps") printf "    beeps broken by the server running dry: %s (longest gap %s ms)\n", $3, $5
+    if ($2 == "refusal_enter_to_pick_median") printf "    Enter to the marble picked: %.1f ms (median)\n", $3
+    if ($2 == "refusal_key_to_put_back_worst") printf "    refused key to the marble put back: %.1f ms (worst)\n", $3
+    if ($2 == "refusal_key_to_cursor_median") printf "    refused key to the cursor back, after the 100 ms beep: %.1f ms (median)\n", $3
+    if ($2 == "server_idle_cpu_ns") printf "    the sound server while the game idles: %.3f %% of one core\n", $3
     if ($2 == "exit_status") printf "    the game ended with status %s after the last key\n", $3
     if ($2 == "error") printf "    MISSED stage: %s\n", $3
 }' "$log"

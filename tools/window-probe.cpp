@@ -11,6 +11,17 @@
 // the keys itself through XTest: one key at the title, Esc after the idle
 // spell at the playfield, one key at the text screen.
 //
+// With --refusals N it first refuses N jumps at the playfield (Enter on the
+// marble under the cursor, then a key that is not an arrow) and records the
+// beeps from a sound server's source with parec. The recording is tied to
+// the probe's clock, CLOCK_MONOTONIC, through the arrival times of its
+// reads: a sample cannot arrive before the server has rendered it, so for
+// every read the time of its last sample minus the samples before it gives
+// a bound on when the recording started, and the lowest bound over the
+// whole continuous recording is the one a read met most nearly. A tone's
+// first sample is placed with it and compared with the XTest time of the
+// key that was refused.
+//
 // Each observation is printed as a line with its time in milliseconds since
 // the game's exec; the figures follow as "result NAME VALUE" lines. Every
 // wait has a time limit, and the game is killed if it is still there at the
@@ -23,6 +34,7 @@
 #include <X11/extensions/Xdamage.h>
 #include <X11/keysym.h>
 #include <dirent.h>
+#include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -32,6 +44,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -53,6 +66,8 @@ constexpr std::uint32_t kBlue = 0x0000AA;
 constexpr std::uint32_t kCyan = 0x00AAAA;
 constexpr std::uint32_t kLightGray = 0xAAAAAA;
 constexpr std::uint32_t kLightGreen = 0x55FF55;
+constexpr std::uint32_t kLightCyan = 0x55FFFF;
+constexpr std::uint32_t kLightRed = 0xFF5555;
 
 // The row and column whose pixels follow the wipes: row 240 runs through the
 // strip that the first closing wipe leaves, column 320 is where all of them end.
@@ -93,6 +108,10 @@ struct Options {
     double settle_ms = 1000;
     double idle_ms = 10000;
     unsigned timeout_s = 90;
+    int refusals = 0;
+    std::string record_source;
+    std::string recording = "/dev/null";
+    pid_t server_pid = 0;
 };
 
 void usage() {
@@ -103,6 +122,10 @@ void usage() {
         "  --title-hold-ms MS  wait at the title before its key (500)\n"
         "  --timeout-seconds S overall time limit (90)\n"
         "  --game-output FILE  the game's standard output (/dev/null)\n"
+        "  --refusals N        refused jumps at the playfield, beeps recorded (0)\n"
+        "  --record-source S   the sound server's source parec records the beeps from\n"
+        "  --server-pid PID    the sound server, its CPU measured in the idle spell too\n"
+        "  --recording FILE    where the beeps' recording is kept, raw s16le mono 44.1 kHz\n"
         "DISPLAY names the X server; it needs the DAMAGE and XTEST extensions.\n",
         stderr);
 }
@@ -122,6 +145,14 @@ std::optional<Options> parse(int argc, char** argv) {
             o.timeout_s = static_cast<unsigned>(std::atoi(argv[++i]));
         } else if (arg == "--game-output" && has_value) {
             o.game_output = argv[++i];
+        } else if (arg == "--refusals" && has_value) {
+            o.refusals = std::atoi(argv[++i]);
+        } else if (arg == "--record-source" && has_value) {
+            o.record_source = argv[++i];
+        } else if (arg == "--recording" && has_value) {
+            o.recording = argv[++i];
+        } else if (arg == "--server-pid" && has_value) {
+            o.server_pid = static_cast<pid_t>(std::atoi(argv[++i]));
         } else if (o.game.empty() && !arg.empty() && arg[0] != '-') {
             o.game = arg;
         } else {
@@ -129,6 +160,7 @@ std::optional<Options> parse(int argc, char** argv) {
         }
     }
     if (o.game.empty() || o.idle_ms <= 0 || o.timeout_s == 0) return std::nullopt;
+    if (o.refusals < 0 || (o.refusals > 0 && o.record_source.empty())) return std::nullopt;
     return o;
 }
 
@@ -183,6 +215,142 @@ CpuSample sample_cpu(pid_t pid) {
     }
     return s;
 }
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n == 0 ? 0 : n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+double worst(const std::vector<double>& values) {
+    return values.empty() ? 0 : *std::max_element(values.begin(), values.end());
+}
+
+// parec recording a source of the sound server as raw 16-bit mono samples,
+// each read timed on arrival.
+class Recorder {
+public:
+    static constexpr int kRate = 44100;
+
+    bool start(const std::string& source) {
+        int out[2];
+        if (pipe2(out, O_CLOEXEC) != 0) return false;
+        pid_ = fork();
+        if (pid_ < 0) return false;
+        if (pid_ == 0) {
+            dup2(out[1], STDOUT_FILENO);
+            const std::string device = "--device=" + source;
+            execlp("parec", "parec", "--raw", "--format=s16le", "--rate=44100", "--channels=1",
+                   "--latency-msec=2", device.c_str(), static_cast<char*>(nullptr));
+            std::perror("window-probe: parec");
+            _exit(127);
+        }
+        close(out[1]);
+        fd_ = out[0];
+        fcntl(fd_, F_SETFL, O_NONBLOCK);
+        return true;
+    }
+
+    int fd() const { return fd_; }
+
+    void read_available() {
+        char buffer[8192];
+        for (;;) {
+            const ssize_t got = read(fd_, buffer, sizeof buffer);
+            if (got <= 0) return;
+            const double at = now_ms();
+            bytes_.insert(bytes_.end(), buffer, buffer + got);
+            arrivals_.emplace_back(at, bytes_.size() / 2);
+        }
+    }
+
+    void stop() {
+        if (pid_ <= 0) return;
+        read_available();
+        kill(pid_, SIGTERM);
+        waitpid(pid_, nullptr, 0);
+        pid_ = 0;
+        close(fd_);
+        fd_ = -1;
+    }
+
+    std::size_t samples() const { return bytes_.size() / 2; }
+
+    void save(const std::string& path) const {
+        std::ofstream out(path, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes_.data()), static_cast<std::streamsize>(bytes_.size()));
+    }
+
+    std::int16_t sample(std::size_t i) const {
+        return static_cast<std::int16_t>(static_cast<std::uint16_t>(bytes_[2 * i]) |
+                                         static_cast<std::uint16_t>(bytes_[2 * i + 1]) << 8);
+    }
+
+    // The time of sample 0 on the probe's clock; see the file's header.
+    double start_ms() const {
+        double earliest = 1e300;
+        for (const auto& [at, count] : arrivals_) {
+            earliest = std::min(earliest, at - static_cast<double>(count) * 1000 / kRate);
+        }
+        return earliest;
+    }
+
+    // A tone among silence: its first sample, its length to its last, the
+    // silences of under 10 ms inside it (a sound server that ran dry for a
+    // moment), and its frequency from the whole periods of its longest run.
+    struct Tone {
+        std::size_t first = 0;
+        std::size_t length = 0;
+        int gaps = 0;
+        std::size_t longest_gap = 0;
+        double hz = 0;
+    };
+
+    std::vector<Tone> tones() const {
+        constexpr std::size_t kLongestGap = kRate / 100;
+        std::vector<Tone> found;
+        std::size_t longest_run = 0;
+        std::size_t i = 0;
+        while (i < samples()) {
+            if (sample(i) == 0) {
+                ++i;
+                continue;
+            }
+            const std::size_t run = i;
+            std::size_t flips = 0, first_flip = 0, last_flip = 0;
+            for (; i < samples() && sample(i) != 0; ++i) {
+                if (i > run && (sample(i) > 0) != (sample(i - 1) > 0)) {
+                    if (flips++ == 0) first_flip = i;
+                    last_flip = i;
+                }
+            }
+            const double hz =
+                flips >= 3 ? static_cast<double>(flips - 1) / 2 * kRate / static_cast<double>(last_flip - first_flip)
+                           : 0;
+            const bool continues = !found.empty() && run - (found.back().first + found.back().length) < kLongestGap;
+            if (continues) {
+                Tone& tone = found.back();
+                ++tone.gaps;
+                tone.longest_gap = std::max(tone.longest_gap, run - (tone.first + tone.length));
+                tone.length = i - tone.first;
+            } else {
+                found.push_back({run, i - run, 0, 0, 0});
+                longest_run = 0;
+            }
+            if (i - run > longest_run) {
+                longest_run = i - run;
+                found.back().hz = hz;
+            }
+        }
+        return found;
+    }
+
+private:
+    pid_t pid_ = 0;
+    int fd_ = -1;
+    std::vector<unsigned char> bytes_;
+    std::vector<std::pair<double, std::size_t>> arrivals_;  // when, samples read by then
+};
 
 // A run of steps seen on the screen: the first time each new step showed.
 struct Steps {
@@ -303,9 +471,10 @@ private:
             const double left = until_ms - now_ms();
             if (left <= 0) return false;
             if (XPending(display_) == 0) {
-                pollfd fd{ConnectionNumber(display_), POLLIN, 0};
-                poll(&fd, 1, static_cast<int>(std::min(left, 100.0)) + 1);
+                std::array<pollfd, 2> fds{{{ConnectionNumber(display_), POLLIN, 0}, {recorder_.fd(), POLLIN, 0}}};
+                poll(fds.data(), recorder_.fd() >= 0 ? 2 : 1, static_cast<int>(std::min(left, 100.0)) + 1);
             }
+            if (recorder_.fd() >= 0) recorder_.read_available();
             const double at = now_ms();
             bool damaged = false;
             while (XPending(display_) > 0) {
@@ -522,6 +691,19 @@ private:
         if (state == 0) cursor_hidden_.push_back(at);
     }
 
+    // The marble under the cursor at (320, 100): light red as it starts, light
+    // cyan while it is picked.
+    void look_at_marble(double at) {
+        const Grab g = grab(320, 100, 1, 1);
+        if (!g.ok()) return;
+        const int state = g.rgb[0] == kLightCyan ? 1 : g.rgb[0] == kLightRed ? 0 : -1;
+        if (state == marble_) return;
+        marble_ = state;
+        event_line(at, "marble", state == 1 ? "picked" : state == 0 ? "put back" : "unknown");
+        if (state == 1) marble_picked_.push_back(at);
+        if (state == 0) marble_put_back_.push_back(at);
+    }
+
     // A frame came: what does the window show now?
     void look(double at) {
         ++frames_;
@@ -563,6 +745,7 @@ private:
         }
         case Screen::playfield:
             look_at_cursor(at);
+            look_at_marble(at);
             break;
         case Screen::closing: {
             const Grab row = grab(0, kRow, kWidth, 1);
@@ -625,11 +808,19 @@ private:
 
         pump(now_ms() + o_.settle_ms, [] { return false; });
         if (!game_alive()) return missed("game-ended");
+        if (o_.refusals > 0) {
+            if (!refuse_jumps()) return false;
+            pump(now_ms() + o_.settle_ms, [] { return false; });
+            if (!game_alive()) return missed("game-ended");
+            cursor_shown_.clear();
+        }
         idle_from_ = sample_cpu(game_pid);
+        if (o_.server_pid > 0) server_from_ = sample_cpu(o_.server_pid);
         std::printf("%10.3f idle     measuring %.1f s\n", t(idle_from_.at_ms), o_.idle_ms / 1000);
         pump(now_ms() + o_.idle_ms, [] { return false; });
         if (!game_alive()) return missed("game-ended");
         idle_to_ = sample_cpu(game_pid);
+        if (o_.server_pid > 0) server_to_ = sample_cpu(o_.server_pid);
         std::printf("%10.3f idle     done\n", t(idle_to_.at_ms));
 
         screen_ = Screen::closing;
@@ -642,6 +833,42 @@ private:
         rss_kb_ = status_field(status, "VmRSS");
         press(XK_space, "Space");
         pump(now_ms() + 3000, [] { return false; });
+        return true;
+    }
+
+    // Each round: Enter picks the marble, a letter 150 ms later is refused and
+    // beeps for 100 ms, and the next round's Enter comes 150 to 400 ms after
+    // that letter, so that the Enters fall before, across and after the
+    // moment the speaker closes, 250 ms after the beep, and the early rounds
+    // beep again while the speaker is still open.
+    bool refuse_jumps() {
+        if (!recorder_.start(o_.record_source)) return missed("no-recording");
+        if (!pump(now_ms() + 5000, [&] { return recorder_.samples() > 0; })) return missed("nothing-recorded");
+        pump(now_ms() + 200, [] { return false; });
+        for (int i = 0; i < o_.refusals; ++i) {
+            const std::size_t picked = marble_picked_.size();
+            press(XK_Return, "Return");
+            const double enter_ms = now_ms();
+            if (!pump(enter_ms + 2000, [&] { return marble_picked_.size() > picked; })) return missed("no-pick");
+            enter_to_pick_.push_back(marble_picked_.back() - enter_ms);
+            pump(enter_ms + 150, [] { return false; });
+
+            const std::size_t put_back = marble_put_back_.size();
+            const std::size_t shown = cursor_shown_.size();
+            press(XK_x, "x");
+            const double refused_ms = now_ms();
+            refused_.push_back(refused_ms);
+            if (!pump(refused_ms + 2000, [&] { return marble_put_back_.size() > put_back; })) {
+                return missed("no-put-back");
+            }
+            refusal_to_put_back_.push_back(marble_put_back_.back() - refused_ms);
+            if (!pump(refused_ms + 2000, [&] { return cursor_shown_.size() > shown; })) return missed("no-cursor");
+            refusal_to_cursor_.push_back(cursor_shown_.back() - refused_ms);
+            pump(refused_ms + 150 + 250.0 * i / std::max(1, o_.refusals - 1), [] { return false; });
+        }
+        pump(now_ms() + 500, [] { return false; });
+        recorder_.stop();
+        recorder_.save(o_.recording);
         return true;
     }
 
@@ -671,6 +898,51 @@ private:
         result(name, *length, "s");
         std::printf("result %s_steps_seen %zu %d..%d\n", name, steps.seen.size(), steps.seen.front().second,
                     steps.seen.back().second);
+    }
+
+    // Each refused key against the first tone that starts after it.
+    void beep_results() {
+        if (refused_.empty()) return;
+        const double recording_ms = recorder_.start_ms();
+        const auto tones = recorder_.tones();
+        std::vector<double> latency, length, hz;
+        int broken = 0;
+        double longest_gap = 0;
+        std::size_t next = 0;
+        for (const double key_ms : refused_) {
+            auto starts = [&](std::size_t k) {
+                return recording_ms + static_cast<double>(tones[k].first) * 1000 / Recorder::kRate;
+            };
+            while (next < tones.size() && starts(next) < key_ms) ++next;
+            if (next == tones.size()) break;
+            latency.push_back(starts(next) - key_ms);
+            length.push_back(static_cast<double>(tones[next].length) * 1000 / Recorder::kRate);
+            hz.push_back(tones[next].hz);
+            if (tones[next].gaps > 0) {
+                ++broken;
+                longest_gap = std::max(longest_gap, static_cast<double>(tones[next].longest_gap) * 1000 / Recorder::kRate);
+            }
+            char detail[128];
+            std::snprintf(detail, sizeof detail, "%.1f ms after its key, %.1f ms long, %.1f Hz, %d gaps", latency.back(),
+                          length.back(), hz.back(), tones[next].gaps);
+            event_line(starts(next), "beep", detail);
+            ++next;
+        }
+        std::printf("result beeps_heard %zu of %zu refusals, %zu tones recorded\n", latency.size(), refused_.size(),
+                    tones.size());
+        if (latency.empty()) return;
+        result("beep_latency_median", median(latency), "ms");
+        result("beep_latency_worst", worst(latency), "ms");
+        const auto [shortest, longest] = std::minmax_element(length.begin(), length.end());
+        result("beep_length_shortest", *shortest, "ms");
+        result("beep_length_longest", *longest, "ms");
+        result("beep_hz_median", median(hz), "Hz");
+        std::printf("result beeps_with_gaps %d longest %.1f ms\n", broken, longest_gap);
+        result("refusal_enter_to_pick_median", median(enter_to_pick_), "ms");
+        result("refusal_enter_to_pick_worst", worst(enter_to_pick_), "ms");
+        result("refusal_key_to_put_back_worst", worst(refusal_to_put_back_), "ms");
+        result("refusal_key_to_cursor_median", median(refusal_to_cursor_), "ms");
+        result("refusal_key_to_cursor_worst", worst(refusal_to_cursor_), "ms");
     }
 
     void report() {
@@ -712,7 +984,12 @@ private:
             result("idle_wakeups", static_cast<double>(idle_to_.switches - idle_from_.switches) * 1000 / span_ms,
                    "/s");
             std::printf("result idle_threads %d\n", idle_to_.threads);
+            if (o_.server_pid > 0) {
+                result("server_idle_cpu_ns",
+                       100 * static_cast<double>(server_to_.run_ns - server_from_.run_ns) / 1e6 / span_ms, "%");
+            }
         }
+        beep_results();
         if (peak_kb_ > 0) {
             result("peak_rss", static_cast<double>(peak_kb_) / 1024, "MiB");
             result("end_rss", static_cast<double>(rss_kb_) / 1024, "MiB");
@@ -748,7 +1025,11 @@ private:
     Steps title_wipe_, first_wipe_, second_wipe_;
     int cursor_ = -2;
     std::vector<double> cursor_shown_, cursor_hidden_;
-    CpuSample idle_from_, idle_to_;
+    CpuSample idle_from_, idle_to_, server_from_, server_to_;
+    Recorder recorder_;
+    int marble_ = -2;
+    std::vector<double> marble_picked_, marble_put_back_, refused_;
+    std::vector<double> enter_to_pick_, refusal_to_put_back_, refusal_to_cursor_;
     long long peak_kb_ = 0, rss_kb_ = 0;
 };
 

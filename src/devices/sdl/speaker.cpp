@@ -14,6 +14,10 @@ namespace {
 constexpr double kCloseAfterMs = 250;
 constexpr int kRate = 44100;
 constexpr int kBufferSamples = 512;
+// The driver asks for samples a buffer and some 5 ms ahead of their time,
+// before a tone's end is known; the silence that leads on each opened device
+// covers that, and it is all the delay a tone has beyond the opening.
+constexpr int kLeadSamples = 2 * kBufferSamples;
 constexpr Sint16 kAmplitude = 6000;
 
 // Audio back ends that find no device say so on standard error, ALSA at
@@ -42,30 +46,88 @@ private:
 }  // namespace
 
 void Speaker::set(int hz, double now_ms) {
-    if (hz > 0 && !open()) return;
-    if (device_ == 0) return;
-    SDL_LockAudioDevice(device_);
+    const std::lock_guard lock(mutex_);
+    if (unavailable_) return;
+    if (hz > 0 && !asked_open_) {
+        if (!keeper_.joinable()) keeper_ = std::thread(&Speaker::keep_device, this);
+        asked_open_ = open_wanted_ = true;
+        segments_.assign(1, {0, kLeadSamples, 0});
+        asked_.notify_one();
+    }
+    if (!asked_open_) return;
     Segment& last = segments_.back();
     if (last.samples < 0) last.samples = std::llround((now_ms - changed_ms_) * kRate / 1000);
     segments_.push_back({hz, -1, 0});
-    SDL_UnlockAudioDevice(device_);
     sounding_ = hz > 0;
     changed_ms_ = now_ms;
 }
 
 double Speaker::close_due_ms() const {
-    return device_ != 0 && !sounding_ ? changed_ms_ + kCloseAfterMs : std::numeric_limits<double>::infinity();
+    return asked_open_ && !sounding_ ? changed_ms_ + kCloseAfterMs : std::numeric_limits<double>::infinity();
 }
 
-// Without a working audio driver the game stays silent, and does not ask again.
-bool Speaker::open() {
-    if (device_ != 0) return true;
-    if (unavailable_) return false;
-    const StderrMuted quiet;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        unavailable_ = true;
-        return false;
+void Speaker::close_if_due(double now_ms) {
+    if (now_ms < close_due_ms()) return;
+    const std::lock_guard lock(mutex_);
+    asked_open_ = open_wanted_ = false;
+    asked_.notify_one();
+}
+
+Speaker::~Speaker() {
+    if (!keeper_.joinable()) return;
+    {
+        const std::lock_guard lock(mutex_);
+        stopping_ = true;
     }
+    asked_.notify_one();
+    keeper_.join();
+}
+
+// Opens the device when asked and closes it when no longer wanted, until the
+// speaker goes. Without a working audio driver the game stays silent, and
+// does not ask again.
+void Speaker::keep_device() {
+    SDL_AudioDeviceID device = 0;
+    bool audio_started = false;
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        asked_.wait(lock, [&] { return stopping_ || open_wanted_ != (device != 0); });
+        if (stopping_) break;
+        if (device == 0) {
+            // A device that was closing may have played into the tones laid
+            // out for this one before its pause; this one plays them whole.
+            for (Segment& segment : segments_) segment.played = 0;
+            phase_ = 0;
+        }
+        lock.unlock();
+        bool failed = false;
+        if (device == 0) {
+            const StderrMuted quiet;
+            audio_started = audio_started || SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+            if (audio_started) device = open_device();
+            failed = device == 0;
+        } else {
+            // Paused first, the closing device no longer calls back into the
+            // segments, which a tone may already be filling for the next one.
+            SDL_PauseAudioDevice(device, 1);
+            SDL_CloseAudioDevice(device);
+            device = 0;
+        }
+        lock.lock();
+        if (failed) {
+            unavailable_ = true;
+            break;
+        }
+    }
+    lock.unlock();
+    if (device != 0) SDL_CloseAudioDevice(device);
+    if (audio_started) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    // SDL frees what it keeps for a thread (its error message) only for
+    // threads of its own making.
+    SDL_TLSCleanup();
+}
+
+SDL_AudioDeviceID Speaker::open_device() {
     SDL_AudioSpec want{};
     want.freq = kRate;
     want.format = AUDIO_S16SYS;
@@ -73,28 +135,15 @@ bool Speaker::open() {
     want.samples = kBufferSamples;
     want.callback = &Speaker::fill;
     want.userdata = this;
-    device_ = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
-    if (device_ == 0) {
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        unavailable_ = true;
-        return false;
-    }
-    segments_.assign(1, {0, 4 * kBufferSamples, 0});
-    phase_ = 0;
-    SDL_PauseAudioDevice(device_, 0);
-    return true;
+    const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+    if (device != 0) SDL_PauseAudioDevice(device, 0);
+    return device;
 }
 
-void Speaker::close() {
-    if (device_ == 0) return;
-    SDL_CloseAudioDevice(device_);
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    device_ = 0;
-}
-
-// Runs on SDL's audio thread, which holds the device lock meanwhile.
+// Runs on SDL's audio thread.
 void SDLCALL Speaker::fill(void* userdata, Uint8* stream, int length) {
     Speaker& s = *static_cast<Speaker*>(userdata);
+    const std::lock_guard lock(s.mutex_);
     auto* out = reinterpret_cast<Sint16*>(stream);
     const int samples = length / static_cast<int>(sizeof(Sint16));
     for (int i = 0; i < samples; ++i) {

@@ -3,14 +3,21 @@
 
 #include <SDL.h>
 
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <mutex>
+#include <thread>
 
 namespace platform {
 
 // The audio device is opened at the first tone and closed after a spell of
 // silence: an open device keeps a thread and a sound server busy, which a
-// game waiting for a key must not.
+// game waiting for a key must not. A thread of the speaker's own opens and
+// closes it, so the game never waits for either: opening through a sound
+// server takes a couple of milliseconds once the audio subsystem is up (it
+// stays up), closing over 20, while SDL lets the device's buffers drain.
+// A tone that comes while the device closes sounds once it has reopened.
 //
 // Tones are laid end to end in samples, each as long as the time from its
 // start to the next change, so a beep lasts its delay to the sample whatever
@@ -21,7 +28,7 @@ public:
     Speaker() = default;
     Speaker(const Speaker&) = delete;
     Speaker& operator=(const Speaker&) = delete;
-    ~Speaker() { close(); }
+    ~Speaker();
 
     // Starts a tone of `hz`, or silence for 0, at the steady time `now_ms`.
     void set(int hz, double now_ms);
@@ -30,9 +37,7 @@ public:
     // while it sounds or is closed.
     double close_due_ms() const;
 
-    void close_if_due(double now_ms) {
-        if (now_ms >= close_due_ms()) close();
-    }
+    void close_if_due(double now_ms);
 
 private:
     struct Segment {
@@ -41,16 +46,24 @@ private:
         std::int64_t played;
     };
 
-    bool open();
-    void close();
+    // The speaker's thread: opens and closes the device as asked.
+    void keep_device();
+    SDL_AudioDeviceID open_device();
     static void SDLCALL fill(void* userdata, Uint8* stream, int length);
 
-    SDL_AudioDeviceID device_ = 0;
-    bool unavailable_ = false;
+    // The game's side.
+    bool asked_open_ = false;
     bool sounding_ = false;
     double changed_ms_ = 0;
-    // Shared with the audio thread, under the device lock; never empty while open.
-    std::deque<Segment> segments_;
+    std::thread keeper_;
+
+    // Shared by the game, the speaker's thread and the audio thread.
+    std::mutex mutex_;
+    std::condition_variable asked_;
+    bool open_wanted_ = false;
+    bool stopping_ = false;
+    bool unavailable_ = false;
+    std::deque<Segment> segments_;  // never empty once a tone has been asked for
     double phase_ = 0;
 };
 
