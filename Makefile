@@ -3,11 +3,12 @@
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
+WEB_BUILD  ?= build-web
 FUZZ_SECONDS ?= 30
 JOBS       ?= $(shell nproc)
 PREFIX     ?= /usr/local
 
-.PHONY: all deps build run test fuzz bench install package screenshots clean
+.PHONY: all deps build run test fuzz bench install package screenshots clean web
 
 all: build
 
@@ -53,3 +54,9 @@ screenshots: build
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
+
+# `make web` builds the game for the browser with Emscripten into
+# $(WEB_BUILD)/site/, a folder to serve as it is; its font generator and
+# icon drawer come from the desktop build.
+web: build
+	./tools/web-build $(BUILD) $(WEB_BUILD) $(JOBS)
