@@ -8,7 +8,7 @@ FUZZ_SECONDS ?= 30
 JOBS       ?= $(shell nproc)
 PREFIX     ?= /usr/local
 
-.PHONY: all deps build run test fuzz bench install package screenshots clean web
+.PHONY: all deps build run test fuzz bench install package screenshots clean web web-test
 
 all: build
 
@@ -28,6 +28,7 @@ test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS)
 	ctest --test-dir $(ASAN_BUILD) --output-on-failure -j$(JOBS)
 	./tools/static-checks $(BUILD)
+	$(MAKE) web-test
 	$(MAKE) fuzz
 
 # `make fuzz` builds the libFuzzer targets of fuzz/ with clang, under the
@@ -60,3 +61,9 @@ clean:
 # icon drawer come from the desktop build.
 web: build
 	./tools/web-build $(BUILD) $(WEB_BUILD) $(JOBS)
+
+# The browser suite: the site in Debian's Chromium, driven by the pinned
+# playwright-core, against the replay of the desktop build.
+web-test: web
+	npm ci --no-audit --no-fund
+	PELLIGRAN_SITE=$(WEB_BUILD)/site PELLIGRAN_REPLAY=$(BUILD)/pelligran-replay node --test tests/web/

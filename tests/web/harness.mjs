@@ -3,7 +3,7 @@
 // key script to compare the canvas with, pixel for pixel.
 import { execFileSync, spawnSync } from "node:child_process";
 import { createServer } from "node:http";
-import { mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from "node:fs";
+import { mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { extname, join, resolve } from "node:path";
 import { chromium } from "playwright-core";
@@ -103,15 +103,22 @@ function rgbOf(png) {
     return execFileSync("convert", [png, "-depth", "8", "rgb:-"], { maxBuffer: 4 << 20 }).toString("base64");
 }
 
-// The replay of `script`: the screen before each key and at its end.
-export function replay(script) {
+// The replay of `script` in a folder holding `files` (name: bytes): the
+// screen before each key and at its end, and the files it left there.
+export function replay(script, files) {
     const dir = mkdtempSync(join(tmpdir(), "pelligran-replay-"));
+    const work = join(dir, "work");
+    mkdirSync(work);
+    mkdirSync(join(dir, "shots"));
+    for (const [name, bytes] of Object.entries(files)) writeFileSync(join(work, name), bytes);
     writeFileSync(join(dir, "script.keys"), script);
-    const run = spawnSync(replayTool, ["--snapshots", join(dir, "shots"), join(dir, "script.keys")], { encoding: "utf8" });
+    const run = spawnSync(replayTool, ["--snapshots", join(dir, "shots"), join(dir, "script.keys")],
+        { cwd: work, encoding: "utf8" });
     if (run.status !== 0 && run.status !== 2) throw new Error(`pelligran-replay failed: ${run.stderr}`);
     const shots = readdirSync(join(dir, "shots")).sort().map((name) => rgbOf(join(dir, "shots", name)));
+    const left = Object.fromEntries(readdirSync(work).map((name) => [name, readFileSync(join(work, name))]));
     rmSync(dir, { recursive: true, force: true });
-    return { keys: scriptKeys(script), shots, stdout: run.stdout };
+    return { keys: scriptKeys(script), shots, files: left, stdout: run.stdout };
 }
 
 // Waits until the canvas shows `rgb` (base64 of 640 x 480 RGB) exactly; the
