@@ -32,7 +32,7 @@ add_executable(pelligran src/devices/web/web_main.cpp src/devices/web/web_device
 target_link_libraries(pelligran PRIVATE pelligran_core)
 set_target_properties(pelligran PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${SITE} SUFFIX .js)
 target_link_options(pelligran PRIVATE
-    -sASYNCIFY -sENVIRONMENT=web -sEXPORTED_RUNTIME_METHODS=FS -lidbfs.js
+    -sASYNCIFY -sENVIRONMENT=web -sEXPORTED_RUNTIME_METHODS=FS -lidbfs.js -sMALLOC=emmalloc
     -sINITIAL_MEMORY=16MB -sTOTAL_STACK=1MB ${EMBEDDED_BOARDS})
 set_property(TARGET pelligran APPEND PROPERTY LINK_DEPENDS ${CLASSIC_BOARDS})
 
