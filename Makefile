@@ -62,8 +62,10 @@ clean:
 web: build
 	./tools/web-build $(BUILD) $(WEB_BUILD) $(JOBS)
 
-# The browser suite: the site in Debian's Chromium, driven by the pinned
-# playwright-core, against the replay of the desktop build.
+# The unit tests under node, then the browser suite: the site in Debian's
+# Chromium, driven by the pinned playwright-core, against the replay of the
+# desktop build.
 web-test: web
+	ctest --test-dir $(WEB_BUILD) --output-on-failure
 	npm ci --no-audit --no-fund
 	PELLIGRAN_SITE=$(WEB_BUILD)/site PELLIGRAN_REPLAY=$(BUILD)/pelligran-replay node --test tests/web/
