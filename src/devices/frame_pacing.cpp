@@ -41,7 +41,8 @@ ChangedArea FramePacing::begin_show(double now_ms) {
     ChangedArea rows = unshown_;
     unshown_ = kNothingUnshown;
     if (rows.empty()) return rows;
-    const auto width = static_cast<std::size_t>(rows.right - rows.left + 1);
+    const int columns = rows.right - rows.left + 1;
+    const auto width = static_cast<std::size_t>(columns);
     const auto at = [&](int y) { return static_cast<std::size_t>(y) * kScreenWidth + rows.left; };
     const auto same = [&](int y) { return std::memcmp(frame_->data() + at(y), shown_.data() + at(y), width) == 0; };
     while (rows.top <= rows.bottom && same(rows.top)) ++rows.top;

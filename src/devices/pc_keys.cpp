@@ -183,11 +183,11 @@ std::optional<std::uint16_t> pc_key(int usage, unsigned modifiers, const char* t
     const bool ctrl = (modifiers & (kLeftCtrl | kRightCtrl)) != 0;
     const int typed = latin1(text);
 
+    if (usage < 0 || static_cast<std::size_t>(usage) >= kRowCount) return std::nullopt;
     if (usage == usb::NONE) {
         if (alt || ctrl || typed < 0) return std::nullopt;
         return with_char(0, typed);
     }
-    if (usage < 0 || static_cast<std::size_t>(usage) >= kRowCount) return std::nullopt;
 
     const Row& row = kRows[usage];
     switch (row.kind) {

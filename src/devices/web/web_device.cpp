@@ -27,10 +27,10 @@ EM_ASYNC_JS(void, sleep_in_page, (double ms), {
         var timer = null;
         Module.wakeFromSleep = function() {
             Module.wakeFromSleep = null;
-            if (timer !== null) clearTimeout(timer);
+            if (timer) clearTimeout(timer);
             resolve();
         };
-        if (ms === Infinity) return;
+        if (ms == Infinity) return;
         if (ms > 0) {
             timer = setTimeout(Module.wakeFromSleep, ms);
         } else {
@@ -59,7 +59,7 @@ EM_JS(void, resume_audio, (), {
         if (!Context) return;
         Module.audio = new Context();
     }
-    if (Module.audio.state === "suspended") Module.audio.resume();
+    Module.audio.resume();
 });
 
 EM_JS(void, play_tone, (int hz), {
