@@ -8,7 +8,7 @@ FUZZ_SECONDS ?= 30
 JOBS       ?= $(shell nproc)
 PREFIX     ?= /usr/local
 
-.PHONY: all deps build run test fuzz bench install package screenshots clean web web-test
+.PHONY: all deps build run test fuzz bench install package screenshots clean web web-test web-bench
 
 all: build
 
@@ -40,6 +40,7 @@ fuzz: deps
 
 bench: build
 	./bench/figures.sh $(BUILD)
+	$(MAKE) web-bench
 
 # `make install PREFIX=/usr DESTDIR=/tmp/stage` installs the game, its desktop
 # entry, icons, metainfo and manual page; `make package` builds the .deb into
@@ -69,3 +70,8 @@ web-test: web
 	ctest --test-dir $(WEB_BUILD) --output-on-failure
 	npm ci --no-audit --no-fund
 	PELLIGRAN_SITE=$(WEB_BUILD)/site PELLIGRAN_REPLAY=$(BUILD)/pelligran-replay node --test tests/web/
+
+# The page's figures in headless Chromium, part of `make bench`.
+web-bench: web
+	npm ci --no-audit --no-fund
+	PELLIGRAN_SITE=$(WEB_BUILD)/site node bench/web-figures.mjs

@@ -32,7 +32,7 @@ export async function serveSite() {
     return { url: `http://127.0.0.1:${server.address().port}/`, close: () => server.close() };
 }
 
-function chromiumPath() {
+export function chromiumPath() {
     const found = spawnSync("sh", ["-c", "command -v chromium"], { encoding: "utf8" }).stdout.trim();
     if (!found) throw new Error("chromium is not on the PATH (make deps)");
     return found;

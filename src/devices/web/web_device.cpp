@@ -9,6 +9,7 @@
 #include <emscripten/html5.h>
 
 #include <algorithm>
+#include <cmath>
 #include <array>
 #include <cstring>
 #include <deque>
@@ -45,11 +46,13 @@ EM_JS(void, wake_from_sleep, (), {
     if (Module.wakeFromSleep) Module.wakeFromSleep();
 });
 
-// The rectangle of the RGBA picture at `rgba` (a whole 640 x 480 one) to the canvas.
+// A width x height RGBA picture at `rgba` to the canvas at (left, top). An
+// image of only the area drawn: the browser copies a whole image however
+// small the part of it put.
 EM_JS(void, put_on_canvas, (const void* rgba, int left, int top, int width, int height), {
     if (!Module.canvasContext) Module.canvasContext = Module.canvas.getContext("2d", {alpha: false});
-    var picture = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, rgba, 640 * 480 * 4), 640, 480);
-    Module.canvasContext.putImageData(picture, 0, 0, left, top, width, height);
+    var picture = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4), width, height);
+    Module.canvasContext.putImageData(picture, left, top);
 });
 
 // Browsers start sound only from a user's gesture: the first key is one.
@@ -94,9 +97,11 @@ namespace platform {
 namespace {
 
 constexpr double kNever = FramePacing::kNever;
-// A timer in a page wakes up to this late; a delay sleeps this much less
-// and waits out the rest with zero waits, so that it ends on time.
-constexpr double kTimerSlackMs = 2;
+// A timer in a page wakes a millisecond or two late on average, and now and
+// then far more. A delay sleeps this much less and waits out the rest with
+// zero waits, so that it ends on time: the wipes' delays of 5 to 10 ms are
+// waited out whole, and the processor stays busy only while they run.
+constexpr double kTimerSlackMs = 3;
 
 // The palette as the canvas's RGBA bytes, read as little-endian words.
 std::array<std::uint32_t, 16> rgba_palette() {
@@ -141,9 +146,16 @@ public:
             const double wake = std::min(deadline, pacing_.due_ms(deadline));
             // Only a delay needs its end to the millisecond; a wait for a key
             // or a tick keeps the processor idle.
-            const double slack = looking_for_key ? 0 : kTimerSlackMs;
             const double left = wake - elapsed_ms();
-            sleep_in_page(left == kNever ? kNever : left > slack ? left - slack : 0);
+            if (!looking_for_key && left <= kTimerSlackMs) {
+                while (elapsed_ms() < wake) {
+                }
+                continue;
+            }
+            const double slack = looking_for_key ? 0 : kTimerSlackMs;
+            // Whole milliseconds, rounded up: a timer rounds down and would
+            // wake just before its time, only to sleep once more.
+            sleep_in_page(left == kNever ? kNever : std::ceil(left - slack));
         }
     }
 
@@ -157,9 +169,10 @@ private:
         if (rows.empty()) return;
         static const std::array<std::uint32_t, 16> kRgba = rgba_palette();
         const Frame& shown = pacing_.shown();
+        std::uint32_t* out = rgba_.data();
         for (int y = rows.top; y <= rows.bottom; ++y) {
             const std::size_t row = static_cast<std::size_t>(y) * kScreenWidth;
-            for (int x = rows.left; x <= rows.right; ++x) rgba_[row + x] = kRgba[shown[row + x] & 15];
+            for (int x = rows.left; x <= rows.right; ++x) *out++ = kRgba[shown[row + x] & 15];
         }
         put_on_canvas(rgba_.data(), rows.left, rows.top, rows.right - rows.left + 1, rows.bottom - rows.top + 1);
         pacing_.end_show(elapsed_ms());
@@ -187,7 +200,7 @@ private:
 
     double opened_ms_;
     FramePacing pacing_;
-    std::vector<std::uint32_t> rgba_ = std::vector<std::uint32_t>(kScreenWidth * kScreenHeight, rgba_palette()[0]);
+    std::vector<std::uint32_t> rgba_ = std::vector<std::uint32_t>(kScreenWidth * kScreenHeight);  // the area put
     BrowserKeyboard keyboard_;
     std::deque<std::uint16_t> keys_;
 };
