@@ -115,3 +115,21 @@ test("a browser without WebAssembly gets a sentence", async () => {
     assert.match(await page.textContent("#no-wasm"), /needs a browser with WebAssembly/);
     await page.close();
 });
+
+test("F11 and Alt+Enter switch to full screen and back, and never reach the game", async () => {
+    const { page, errors } = await openPage();
+    const title = replay("Space", {});
+    await expectCanvas(page, title.shots[0], "the title");
+    const fullScreen = () => page.evaluate(() => document.fullscreenElement && document.fullscreenElement.id);
+    for (const key of ["F11", "Alt+Enter"]) {
+        await page.keyboard.press(key);
+        await page.waitForFunction(() => document.fullscreenElement !== null);
+        assert.equal(await fullScreen(), "stage", `${key} shows the screen full`);
+        await page.keyboard.press(key);
+        await page.waitForFunction(() => document.fullscreenElement === null);
+    }
+    await page.waitForTimeout(200);
+    await expectCanvas(page, title.shots[0], "the title still: the game saw no key");
+    assert.deepEqual(errors, []);
+    await page.close();
+});
