@@ -9,9 +9,8 @@
 #include <emscripten/html5.h>
 
 #include <algorithm>
-#include <cmath>
 #include <array>
-#include <cstring>
+#include <cmath>
 #include <deque>
 #include <vector>
 
@@ -20,9 +19,7 @@
 #include "devices/web/web_keys.h"
 
 // clang-format off
-// Sleeps for `ms` (Infinity for ever; 0 or less only lets the page run its
-// events) unless wake_from_sleep ends it first. A zero wait goes through a
-// message, which, unlike a timer, is never held back to 4 ms.
+// Sleeps for `ms` (Infinity for ever) unless wake_from_sleep ends it first.
 EM_ASYNC_JS(void, sleep_in_page, (double ms), {
     await new Promise(function(resolve) {
         var timer = null;
@@ -31,14 +28,7 @@ EM_ASYNC_JS(void, sleep_in_page, (double ms), {
             if (timer) clearTimeout(timer);
             resolve();
         };
-        if (ms == Infinity) return;
-        if (ms > 0) {
-            timer = setTimeout(Module.wakeFromSleep, ms);
-        } else {
-            var channel = new MessageChannel();
-            channel.port1.onmessage = Module.wakeFromSleep;
-            channel.port2.postMessage(0);
-        }
+        if (ms != Infinity) timer = setTimeout(Module.wakeFromSleep, ms);
     });
 });
 
@@ -97,10 +87,11 @@ namespace platform {
 namespace {
 
 constexpr double kNever = FramePacing::kNever;
-// A timer in a page wakes a millisecond or two late on average, and now and
-// then far more. A delay sleeps this much less and waits out the rest with
-// zero waits, so that it ends on time: the wipes' delays of 5 to 10 ms are
-// waited out whole, and the processor stays busy only while they run.
+// A timer in a page wakes a millisecond or two late on average. A delay
+// sleeps this much less and waits out the rest on the clock, so that it
+// ends on time; the page's other work waits the same few milliseconds.
+// (Zero waits through messages would yield instead, but a page that has
+// had no input for ten seconds gets them ever later.)
 constexpr double kTimerSlackMs = 3;
 
 // The palette as the canvas's RGBA bytes, read as little-endian words.
@@ -144,9 +135,9 @@ public:
             if (now >= deadline) return std::nullopt;
             if (now >= pacing_.due_ms(deadline)) show();
             const double wake = std::min(deadline, pacing_.due_ms(deadline));
+            const double left = wake - elapsed_ms();
             // Only a delay needs its end to the millisecond; a wait for a key
             // or a tick keeps the processor idle.
-            const double left = wake - elapsed_ms();
             if (!looking_for_key && left <= kTimerSlackMs) {
                 while (elapsed_ms() < wake) {
                 }
