@@ -133,3 +133,24 @@ test("F11 and Alt+Enter switch to full screen and back, and never reach the game
     assert.deepEqual(errors, []);
     await page.close();
 });
+
+test("the screen is scaled by whole numbers to the largest that fits, letterboxed in black", async () => {
+    const cases = [
+        { viewport: { width: 800, height: 600 }, scale: 1 },
+        { viewport: { width: 1400, height: 1100 }, scale: 2 },
+        { viewport: { width: 2000, height: 1100 }, scale: 2 },
+    ];
+    for (const { viewport, scale } of cases) {
+        const { page } = await openPage(viewport);
+        const box = await page.locator("#screen").boundingBox();
+        assert.equal(box.width, 640 * scale, `${viewport.width} x ${viewport.height}`);
+        assert.equal(box.height, 480 * scale, `${viewport.width} x ${viewport.height}`);
+        const style = await page.evaluate(() => ({
+            rendering: getComputedStyle(document.getElementById("screen")).imageRendering,
+            around: getComputedStyle(document.getElementById("stage")).backgroundColor,
+        }));
+        assert.equal(style.rendering, "pixelated");
+        assert.equal(style.around, "rgb(0, 0, 0)");
+        await page.close();
+    }
+});
