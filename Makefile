@@ -55,7 +55,7 @@ screenshots: build
 	cmake --build $(BUILD) --target screenshots
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(WEB_BUILD)
 
 # `make web` builds the game for the browser with Emscripten into
 # $(WEB_BUILD)/site/, a folder to serve as it is; its font generator and
