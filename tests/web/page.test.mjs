@@ -17,7 +17,8 @@ before(async () => {
 after(async () => {
     await browser.close();
     server.close();
-    const outside = browser.requests.filter((url) => !url.startsWith(server.url));
+    // Downloads of saved games are blobs the page made itself.
+    const outside = browser.requests.filter((url) => !url.startsWith(server.url) && !url.startsWith(`blob:${server.url}`));
     assert.deepEqual(outside, [], "the page asks for nothing beyond its own site");
 });
 
