@@ -4,11 +4,12 @@ BUILD      ?= build
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
 PACKAGE_BUILD ?= build-package
+WEB_BUILD  ?= build-web
 FUZZ_SECONDS ?= 30
 JOBS       ?= $(shell nproc)
 PREFIX     ?= /usr/local
 
-.PHONY: all deps test-deps build run test fuzz bench install package screenshots clean
+.PHONY: all deps test-deps build run test fuzz bench install package screenshots clean web web-test web-bench
 
 all: build
 
@@ -35,6 +36,7 @@ test: test-deps build
 	ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS)
 	ctest --test-dir $(ASAN_BUILD) --output-on-failure -j$(JOBS)
 	./tools/static-checks $(BUILD)
+	$(MAKE) web-test
 	$(MAKE) fuzz
 	$(MAKE) package
 	sh tests/install_test.sh --deb $(PACKAGE_BUILD)/package/pelligran_*.deb
@@ -48,6 +50,7 @@ fuzz: test-deps
 
 bench: test-deps build
 	./bench/figures.sh $(BUILD)
+	$(MAKE) web-bench
 
 # `make install PREFIX=/usr DESTDIR=/tmp/stage` installs the game, its desktop
 # entry, icons, metainfo and manual page; `make package` builds the .deb into
@@ -70,4 +73,23 @@ screenshots: build
 	cmake --build $(BUILD) --target screenshots
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(PACKAGE_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(PACKAGE_BUILD) $(WEB_BUILD)
+
+# `make web` builds the game for the browser with Emscripten into
+# $(WEB_BUILD)/site/, a folder to serve as it is; its font generator and
+# icon drawer come from the desktop build.
+web: test-deps build
+	./tools/web-build $(BUILD) $(WEB_BUILD) $(JOBS)
+
+# The unit tests under node, then the browser suite: the site in Debian's
+# Chromium, driven by the pinned playwright-core, against the replay of the
+# desktop build.
+web-test: web
+	ctest --test-dir $(WEB_BUILD) --output-on-failure
+	npm ci --no-audit --no-fund
+	PELLIGRAN_SITE=$(WEB_BUILD)/site PELLIGRAN_REPLAY=$(BUILD)/pelligran-replay node --test tests/web/
+
+# The page's figures in headless Chromium, part of `make bench`.
+web-bench: web
+	npm ci --no-audit --no-fund
+	PELLIGRAN_SITE=$(WEB_BUILD)/site node bench/web-figures.mjs

@@ -99,6 +99,8 @@ ssize_t read_all(int fd, unsigned char* bytes, std::size_t size) {
 
 }  // namespace
 
+void (*board_saved_hook)(const char* name) = nullptr;
+
 int write_board(const char* name, const std::int16_t cells[7][7]) {
     const std::string target = final_target(name);
     if (target.empty()) return 0;
@@ -123,6 +125,7 @@ int write_board(const char* name, const std::int16_t cells[7][7]) {
         unlink(temp.c_str());
         return 0;
     }
+    if (board_saved_hook) board_saved_hook(name);
     return 1;
 }
 

@@ -30,7 +30,8 @@
 #include <vector>
 
 #include "bgi/palette.h"
-#include "devices/sdl/sdl_keys.h"
+#include "devices/frame_pacing.h"
+#include "devices/pc_keys.h"
 #include "devices/sdl/speaker.h"
 
 namespace platform {
@@ -39,10 +40,6 @@ namespace {
 
 constexpr double kNever = std::numeric_limits<double>::infinity();
 
-// Frames closer together than this are held back; the wipes draw every 5 ms.
-constexpr double kFrameGapMs = 8;
-// A frame that would make a delay end late waits for the next, up to this.
-constexpr double kLongestHoldMs = 50;
 // SDL's pumps are skipped while the window system sends nothing, up to this.
 constexpr double kLongestUnpumpedMs = 250;
 
@@ -160,6 +157,20 @@ void say_so_when_the_display_is_lost() {
 #endif
 }
 
+// SDL's modifier state as the key table's flags.
+unsigned pc_modifiers(unsigned sdl_mod) {
+    constexpr struct {
+        unsigned sdl, pc;
+    } kFlags[] = {{KMOD_LSHIFT, kLeftShift}, {KMOD_RSHIFT, kRightShift}, {KMOD_LCTRL, kLeftCtrl},
+                  {KMOD_RCTRL, kRightCtrl},  {KMOD_LALT, kLeftAlt},     {KMOD_RALT, kRightAlt},
+                  {KMOD_NUM, kNumLock},      {KMOD_CAPS, kCapsLock}};
+    unsigned pc = 0;
+    for (const auto& flag : kFlags) {
+        if ((sdl_mod & flag.sdl) != 0) pc |= flag.pc;
+    }
+    return pc;
+}
+
 // The largest 4:3 rectangle that fits a w x h window, centred.
 SDL_Rect letterbox(int w, int h) {
     int pw = w;
@@ -198,16 +209,11 @@ public:
 
     void present(const Frame& frame) override {
         throw_if_stopped();
-        frame_ = &frame;
-        const ChangedArea area = take_changed_area();
-        if (area.empty()) return;
-        unshown_ = {std::min(unshown_.left, area.left), std::min(unshown_.top, area.top),
-                    std::max(unshown_.right, area.right), std::max(unshown_.bottom, area.bottom)};
-        held_back_ = true;
+        pacing_.offer(frame);
     }
 
     std::optional<std::uint16_t> next_key(std::int64_t deadline_ms, bool looking_for_key) override {
-        if (looking_for_key && held_back_) show();
+        if (looking_for_key && pacing_.holding()) show();
         // Compared with the same elapsed time that now_ms() rounds down, so a
         // wait ends exactly when now_ms() reaches its deadline.
         const double deadline = deadline_ms == kForever ? kNever : static_cast<double>(deadline_ms);
@@ -220,13 +226,13 @@ public:
                 return key;
             }
             const double now = elapsed_ms();
-            if (now >= frame_due_ms(deadline)) show();
+            if (now >= pacing_.due_ms(deadline)) show();
             speaker_.close_if_due(clock_ms());
 
             // Sleep until an event, the deadline, or a held-back frame or the
             // speaker's close falls due; never a spinning poll. Past the
             // deadline this only looks for events already there.
-            const double wake = std::min({deadline, frame_due_ms(deadline), speaker_.close_due_ms() - opened_ms_});
+            const double wake = std::min({deadline, pacing_.due_ms(deadline), speaker_.close_due_ms() - opened_ms_});
             if (!wait_for_events(wake) && elapsed_ms() >= deadline) return std::nullopt;
         }
     }
@@ -238,15 +244,6 @@ public:
 
 private:
     double elapsed_ms() const { return clock_ms() - opened_ms_; }
-
-    // A held-back frame goes out once the gap since the last one has passed,
-    // if showing it then still lets a delay end on time; one held back for
-    // long goes out regardless, so that even a slow window keeps moving.
-    double frame_due_ms(double deadline) const {
-        if (!held_back_) return kNever;
-        const double due = shown_ms_ + kFrameGapMs;
-        return due + show_cost_ms_ <= deadline ? due : shown_ms_ + kLongestHoldMs;
-    }
 
     // The events SDL has, fetched from the window system only when it has
     // sent something or a call to it may have read some: pumping SDL for
@@ -296,19 +293,16 @@ private:
     // the area drawn since the last show is converted and copied, unless the
     // window needs all of it.
     void show() {
-        held_back_ = false;
         pump_due_ = true;  // getting the surface and updating it may read events
-        const double started = elapsed_ms();
-        shown_ms_ = started;
+        const ChangedArea rows = pacing_.begin_show(elapsed_ms());
+        if (!rows.empty()) convert_rows(pacing_.shown(), rows.top, rows.bottom - rows.top + 1, pixels_.data());
         SDL_Surface* surface = SDL_GetWindowSurface(window_.get());
         if (!surface) return;  // mid-resize: the size change that follows shows it
         const SDL_Rect place = letterbox(surface->w, surface->h);
         const int scale = place.h / kScreenHeight;
-        take_unshown_rows();
         const bool only_unshown = !whole_window_ && place.h == scale * kScreenHeight;
-        if (only_unshown && unshown_.empty()) return;
-        const SDL_Rect from{unshown_.left, unshown_.top, unshown_.right - unshown_.left + 1,
-                            unshown_.bottom - unshown_.top + 1};
+        if (only_unshown && rows.empty()) return;
+        const SDL_Rect from{rows.left, rows.top, rows.right - rows.left + 1, rows.bottom - rows.top + 1};
         if (only_unshown) {
             SDL_Rect to{place.x + from.x * scale, place.y + from.y * scale, from.w * scale, from.h * scale};
             SDL_BlitScaled(picture_.get(), &from, surface, &to);
@@ -326,30 +320,7 @@ private:
             SDL_UpdateWindowSurface(window_.get());
             whole_window_ = false;
         }
-        unshown_ = kNothingUnshown;
-        show_cost_ms_ = elapsed_ms() - started;
-    }
-
-    // Brings the shown copy and the converted pixels up to the frame in the
-    // unshown area, narrowed to the rows that differ: drawing black on black,
-    // as the first half of the last wipe does, sends nothing. Outside the
-    // area both already match the frame.
-    void take_unshown_rows() {
-        if (unshown_.empty()) return;
-        const int columns = unshown_.right - unshown_.left + 1;
-        const auto width = static_cast<std::size_t>(columns);
-        const auto at = [&](int y) { return static_cast<std::size_t>(y) * kScreenWidth + unshown_.left; };
-        const auto same = [&](int y) { return std::memcmp(frame_->data() + at(y), shown_.data() + at(y), width) == 0; };
-        while (unshown_.top <= unshown_.bottom && same(unshown_.top)) ++unshown_.top;
-        while (unshown_.top <= unshown_.bottom && same(unshown_.bottom)) --unshown_.bottom;
-        if (unshown_.top > unshown_.bottom) {
-            unshown_ = kNothingUnshown;
-            return;
-        }
-        for (int y = unshown_.top; y <= unshown_.bottom; ++y) {
-            std::memcpy(shown_.data() + at(y), frame_->data() + at(y), width);
-        }
-        convert_rows(shown_, unshown_.top, unshown_.bottom - unshown_.top + 1, pixels_.data());
+        pacing_.end_show(elapsed_ms());
     }
 
     void handle(const SDL_Event& event) {
@@ -367,7 +338,7 @@ private:
             take_key_down(event.key);
             break;
         case SDL_TEXTINPUT:
-            add(pc_key(SDL_SCANCODE_UNKNOWN, SDL_GetModState(), event.text.text));
+            add(pc_key(usb::NONE, pc_modifiers(SDL_GetModState()), event.text.text));
             break;
         default:
             break;
@@ -376,13 +347,15 @@ private:
 
     void take_key_down(const SDL_KeyboardEvent& key) {
         const int scancode = key.keysym.scancode;
-        const unsigned mod = key.keysym.mod;
+        const unsigned mod = pc_modifiers(key.keysym.mod);
         if (is_window_key(scancode, mod)) {
             if (!key.repeat) toggle_full_screen();
             return;
         }
         if (scancode == SDL_SCANCODE_PRINTSCREEN) {
-            if (!key.repeat && print_screen_ && frame_) print_screen_(*frame_);
+            // The picture is the window's, brought up to what the game has drawn.
+            if (pacing_.holding()) show();
+            if (!key.repeat && print_screen_) print_screen_(pacing_.shown());
             return;
         }
         // SDL queues the character of a press as a text event right behind its
@@ -404,12 +377,10 @@ private:
         pump_due_ = true;
     }
 
-    static constexpr ChangedArea kNothingUnshown{kScreenWidth, kScreenHeight, -1, -1};
-
     // Destroyed in reverse: the speaker, picture and window go before SDL stops.
     SdlStarted started_;
     std::unique_ptr<SDL_Window, decltype(&SDL_DestroyWindow)> window_{nullptr, &SDL_DestroyWindow};
-    Frame shown_{};  // the frame that pixels_ holds, as palette indices
+    FramePacing pacing_;  // pixels_ holds what it has shown
     std::vector<std::uint32_t> pixels_ = std::vector<std::uint32_t>(kScreenWidth * kScreenHeight);
     std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)> picture_{nullptr, &SDL_FreeSurface};
     Speaker speaker_;
@@ -418,12 +389,7 @@ private:
     int connection_ = -1;  // the X connection's descriptor
     bool pump_due_ = true;
     double pumped_ms_ = 0;
-    const Frame* frame_ = nullptr;  // the last frame offered
-    ChangedArea unshown_ = kNothingUnshown;  // drawn in it since the last show
     double opened_ms_ = 0;
-    double shown_ms_ = -kNever;  // these three in elapsed time
-    double show_cost_ms_ = 0;
-    bool held_back_ = false;
     bool whole_window_ = true;  // new, resized or exposed: bars and all rows to draw
 };
 

@@ -1,0 +1,15 @@
+// The device of the web page: the canvas, the page's keys, the speaker as
+// a square-wave oscillator, and the clock of performance.now().
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "devices/device.h"
+
+namespace platform {
+
+// Opens the page's screen (the run's initgraph does); it cannot fail.
+std::shared_ptr<Device> open_web_device(std::string& why);
+
+}  // namespace platform

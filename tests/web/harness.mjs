@@ -1,0 +1,154 @@
+// The page under test: the site served on 127.0.0.1 at a free port, Debian's
+// Chromium driven by playwright-core, and the headless replay of the same
+// key script to compare the canvas with, pixel for pixel.
+import { execFileSync, spawnSync } from "node:child_process";
+import { createServer } from "node:http";
+import { mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { extname, join, resolve } from "node:path";
+import { chromium } from "playwright-core";
+
+const root = resolve(import.meta.dirname, "../..");
+export const site = resolve(process.env.PELLIGRAN_SITE || join(root, "build-web/site"));
+const replayTool = resolve(process.env.PELLIGRAN_REPLAY || join(root, "build/pelligran-replay"));
+
+const types = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm", ".png": "image/png" };
+
+// A static file server of the site, as any would serve it.
+export async function serveSite() {
+    const server = createServer((request, response) => {
+        const path = new URL(request.url, "http://localhost").pathname;
+        const file = join(site, path === "/" ? "index.html" : path);
+        try {
+            const body = readFileSync(file);
+            response.writeHead(200, { "Content-Type": types[extname(file)] || "application/octet-stream" });
+            response.end(body);
+        } catch {
+            response.writeHead(404);
+            response.end();
+        }
+    });
+    await new Promise((done) => server.listen(0, "127.0.0.1", done));
+    return { url: `http://127.0.0.1:${server.address().port}/`, close: () => server.close() };
+}
+
+export function chromiumPath() {
+    const found = spawnSync("sh", ["-c", "command -v chromium"], { encoding: "utf8" }).stdout.trim();
+    if (!found) throw new Error("chromium is not on the PATH (make deps)");
+    return found;
+}
+
+// A browser of its own with a fresh profile; the network stays closed.
+export async function openBrowser() {
+    const profile = mkdtempSync(join(tmpdir(), "pelligran-chromium-"));
+    const context = await chromium.launchPersistentContext(profile, {
+        executablePath: chromiumPath(),
+        headless: true,
+        chromiumSandbox: process.getuid() !== 0,
+        viewport: { width: 800, height: 600 },
+        acceptDownloads: true,
+        args: ["--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
+            "--disable-component-update", "--disable-sync", "--autoplay-policy=no-user-gesture-required"],
+    });
+    const requests = [];
+    context.on("request", (request) => requests.push(request.url()));
+    return {
+        context,
+        requests,
+        close: async () => {
+            await context.close();
+            rmSync(profile, { recursive: true, force: true });
+        },
+    };
+}
+
+// Records every tone of the page: frequency, start and stop in the page's ms.
+export function recordTones() {
+    window.pelligranTones = [];
+    const Original = window.AudioContext;
+    window.AudioContext = class extends Original {
+        createOscillator() {
+            const oscillator = super.createOscillator();
+            const tone = {};
+            const start = oscillator.start.bind(oscillator);
+            const stop = oscillator.stop.bind(oscillator);
+            oscillator.start = (...args) => {
+                Object.assign(tone, { type: oscillator.type, hz: oscillator.frequency.value, start: performance.now() });
+                window.pelligranTones.push(tone);
+                start(...args);
+            };
+            oscillator.stop = (...args) => {
+                tone.stop = performance.now();
+                stop(...args);
+            };
+            return oscillator;
+        }
+    };
+}
+
+// The keys of a script, one a line as the replay counts them.
+function scriptKeys(script) {
+    return script.split("\n").map((line) => line.replace(/#.*/, "")).flatMap((line) => line.split(/\s+/))
+        .filter(Boolean).flatMap((key) => {
+            const repeat = key.match(/^(.+)\*(\d+)$/);
+            return repeat ? Array(Number(repeat[2])).fill(repeat[1]) : [key];
+        });
+}
+
+const playwrightKeys = { Space: "Space", Enter: "Enter", Esc: "Escape", Backspace: "Backspace", Del: "Delete",
+    Up: "ArrowUp", Down: "ArrowDown", Left: "ArrowLeft", Right: "ArrowRight" };
+
+// RGB bytes of a PNG, as the canvas holds them (without alpha).
+function rgbOf(png) {
+    return execFileSync("convert", [png, "-depth", "8", "rgb:-"], { maxBuffer: 4 << 20 }).toString("base64");
+}
+
+// The replay of `script` in a folder holding `files` (name: bytes): the
+// screen before each key and at its end, and the files it left there.
+export function replay(script, files) {
+    const dir = mkdtempSync(join(tmpdir(), "pelligran-replay-"));
+    const work = join(dir, "work");
+    mkdirSync(work);
+    mkdirSync(join(dir, "shots"));
+    for (const [name, bytes] of Object.entries(files)) writeFileSync(join(work, name), bytes);
+    writeFileSync(join(dir, "script.keys"), script);
+    const run = spawnSync(replayTool, ["--snapshots", join(dir, "shots"), join(dir, "script.keys")],
+        { cwd: work, encoding: "utf8" });
+    if (run.status !== 0 && run.status !== 2) throw new Error(`pelligran-replay failed: ${run.stderr}`);
+    const shots = readdirSync(join(dir, "shots")).sort().map((name) => rgbOf(join(dir, "shots", name)));
+    const left = Object.fromEntries(readdirSync(work).map((name) => [name, readFileSync(join(work, name))]));
+    rmSync(dir, { recursive: true, force: true });
+    return { keys: scriptKeys(script), shots, files: left, stdout: run.stdout };
+}
+
+// Waits until the canvas shows `rgb` (base64 of 640 x 480 RGB) exactly; the
+// cursor blinks, so one look may miss it. On failure says how many differ.
+export async function expectCanvas(page, rgb, what, seconds = 10) {
+    const matches = (expected) => {
+        const want = atob(expected);
+        const have = document.getElementById("screen").getContext("2d").getImageData(0, 0, 640, 480).data;
+        let differ = 0;
+        for (let i = 0, j = 0; i < have.length; i += 4, j += 3) {
+            if (have[i] !== want.charCodeAt(j) || have[i + 1] !== want.charCodeAt(j + 1) ||
+                have[i + 2] !== want.charCodeAt(j + 2)) differ++;
+        }
+        window.pelligranDiffer = differ;
+        return differ === 0;
+    };
+    try {
+        await page.waitForFunction(matches, rgb, { polling: 25, timeout: seconds * 1000 });
+    } catch {
+        const differ = await page.evaluate(() => window.pelligranDiffer);
+        throw new Error(`the canvas does not show ${what}: ${differ} pixels differ`);
+    }
+}
+
+// Plays a script in the page key for key, each key once the canvas shows
+// the replay's screen before it; `from` and `count` pick a part of it.
+export async function play(page, run, from, count = run.keys.length - from) {
+    for (let n = from; n < from + count; n++) {
+        const key = run.keys[n];
+        await expectCanvas(page, run.shots[n], `the screen before key ${n + 1} (${key})`);
+        await page.keyboard.press(playwrightKeys[key] || key);
+    }
+}

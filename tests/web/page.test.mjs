@@ -1,0 +1,157 @@
+// The game in a real Chromium, key for key against pelligran-replay on the
+// same script: every screen compared pixel for pixel with the canvas.
+import assert from "node:assert/strict";
+import { readFileSync } from "node:fs";
+import { join } from "node:path";
+import { after, before, test } from "node:test";
+import { expectCanvas, openBrowser, play, recordTones, replay, serveSite } from "./harness.mjs";
+
+let server;
+let browser;
+
+before(async () => {
+    server = await serveSite();
+    browser = await openBrowser();
+});
+
+after(async () => {
+    await browser.close();
+    server.close();
+    // Downloads of saved games are blobs the page made itself.
+    const outside = browser.requests.filter((url) => !url.startsWith(server.url) && !url.startsWith(`blob:${server.url}`));
+    assert.deepEqual(outside, [], "the page asks for nothing beyond its own site");
+});
+
+async function openPage(viewport = { width: 800, height: 600 }) {
+    const page = await browser.context.newPage();
+    await page.setViewportSize(viewport);
+    await page.addInitScript(recordTones);
+    const errors = [];
+    page.on("pageerror", (error) => errors.push(error.message));
+    await page.goto(server.url);
+    return { page, errors };
+}
+
+// Waits until the list of saved games beside the screen shows `name`.
+const listed = (page, name) => page.waitForFunction(
+    (wanted) => [...document.querySelectorAll("#saved-games a")].some((link) => link.textContent === wanted), name);
+
+// A page smaller than the screen and its bar below, so that it could scroll.
+test("playing, saving, reloading and loading, and a board file in and out", async () => {
+    const { page, errors } = await openPage({ width: 800, height: 500 });
+    assert.equal(await page.title(), "Pelligran");
+    assert.equal(await page.getAttribute('link[rel="icon"]', "href"), "pelligran-32.png");
+
+    const first = replay(`
+        Space
+        Right Left Left Left Up Down Down K k Left Left M P H h Right Right Up
+        Down*6 Up*5
+        + + + + - - - - -
+        Enter Up
+        Enter Down
+        S g a m e 2 Backspace 1 Enter
+        Up`, {});
+    const url = page.url();
+    await play(page, first, 0);
+    await expectCanvas(page, first.shots.at(-1), "the board after the save");
+    assert.equal(await page.evaluate(() => window.scrollY), 0, "the arrow keys do not scroll the page");
+    assert.equal(page.url(), url, "Backspace at the prompt does not leave the page");
+
+    const tones = await page.evaluate(() => window.pelligranTones);
+    assert.equal(tones.length, 1, "one tone, for the refused jump");
+    assert.equal(tones[0].type, "square");
+    assert.equal(tones[0].hz, 800);
+    const length = tones[0].stop - tones[0].start;
+    assert.ok(length >= 95 && length <= 130, `the tone lasts ${length} ms, not 100`);
+
+    // The save is stored away and listed; its download is the replay's file.
+    await listed(page, "game1");
+    const [download] = await Promise.all([page.waitForEvent("download"), page.click("#saved-games a:text-is('game1')")]);
+    const saved = readFileSync(await download.path());
+    assert.equal(saved.length, 98);
+    assert.deepEqual(saved, first.files.game1, "the downloaded board is the file the desktop game writes");
+
+    // After a reload the board is there under its name and loads.
+    await page.reload();
+    await listed(page, "game1");
+    const loaded = replay("Space L g a m e 1 Enter Up", { game1: saved });
+    await play(page, loaded, 0);
+    await expectCanvas(page, loaded.shots.at(-1), "the loaded board");
+
+    // A board file opened from the desktop goes into the folder and loads.
+    const corner = Buffer.from(first.files.game1);
+    corner.writeInt16LE(0, 14 * 2 + 2 * 0);
+    await page.setInputFiles("#open-board", { name: "from-desktop", mimeType: "application/octet-stream", buffer: corner });
+    await listed(page, "from-desktop");
+    const opened = replay("Space L g a m e 1 Enter Up L f r o m - d e s k t o p Enter Right", { game1: saved, "from-desktop": corner });
+    await page.reload();
+    await play(page, opened, 0);
+    await expectCanvas(page, opened.shots.at(-1), "the board opened from a file");
+    assert.deepEqual(errors, []);
+    await page.close();
+});
+
+test("a whole game won, played again, left, wiped and its credits", async () => {
+    const { page, errors } = await openPage();
+    const won = replay(readFileSync(join(import.meta.dirname, "../scripts/win.keys"), "utf8"), {});
+    await play(page, won, 0, won.keys.length - 1);
+    await expectCanvas(page, won.shots.at(-1), "the credits after both closing wipes");
+    assert.ok(await page.isHidden("#ended"), "the game waits for its last key");
+    await page.keyboard.press("Space");
+    await page.waitForSelector("#ended", { state: "visible" });
+    await expectCanvas(page, won.shots.at(-1), "the last screen kept after the end");
+    await page.click("#again");
+    await page.waitForSelector("#ended", { state: "hidden" });
+    const title = replay("Space", {});
+    await expectCanvas(page, title.shots[0], "the title of a new start");
+    assert.deepEqual(errors, []);
+    await page.close();
+});
+
+test("a browser without WebAssembly gets a sentence", async () => {
+    const page = await browser.context.newPage();
+    await page.addInitScript(() => { delete window.WebAssembly; });
+    await page.goto(server.url);
+    assert.ok(await page.isVisible("#no-wasm"));
+    assert.match(await page.textContent("#no-wasm"), /needs a browser with WebAssembly/);
+    await page.close();
+});
+
+test("F11 and Alt+Enter switch to full screen and back, and never reach the game", async () => {
+    const { page, errors } = await openPage();
+    const title = replay("Space", {});
+    await expectCanvas(page, title.shots[0], "the title");
+    const fullScreen = () => page.evaluate(() => document.fullscreenElement && document.fullscreenElement.id);
+    for (const key of ["F11", "Alt+Enter"]) {
+        await page.keyboard.press(key);
+        await page.waitForFunction(() => document.fullscreenElement !== null);
+        assert.equal(await fullScreen(), "stage", `${key} shows the screen full`);
+        await page.keyboard.press(key);
+        await page.waitForFunction(() => document.fullscreenElement === null);
+    }
+    await page.waitForTimeout(200);
+    await expectCanvas(page, title.shots[0], "the title still: the game saw no key");
+    assert.deepEqual(errors, []);
+    await page.close();
+});
+
+test("the screen is scaled by whole numbers to the largest that fits, letterboxed in black", async () => {
+    const cases = [
+        { viewport: { width: 800, height: 600 }, scale: 1 },
+        { viewport: { width: 1400, height: 1100 }, scale: 2 },
+        { viewport: { width: 2000, height: 1100 }, scale: 2 },
+    ];
+    for (const { viewport, scale } of cases) {
+        const { page } = await openPage(viewport);
+        const box = await page.locator("#screen").boundingBox();
+        assert.equal(box.width, 640 * scale, `${viewport.width} x ${viewport.height}`);
+        assert.equal(box.height, 480 * scale, `${viewport.width} x ${viewport.height}`);
+        const style = await page.evaluate(() => ({
+            rendering: getComputedStyle(document.getElementById("screen")).imageRendering,
+            around: getComputedStyle(document.getElementById("stage")).backgroundColor,
+        }));
+        assert.equal(style.rendering, "pixelated");
+        assert.equal(style.around, "rgb(0, 0, 0)");
+        await page.close();
+    }
+});

@@ -1,0 +1,123 @@
+// The page's key events: KeyboardEvent.code and .key with the modifier
+// flags of the event, through the one PC key table.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <optional>
+#include <string>
+
+#include "devices/pc_keys.h"
+#include "devices/web/web_keys.h"
+
+namespace {
+
+using platform::BrowserKeyboard;
+
+std::string show(const std::optional<std::uint16_t>& key) {
+    if (!key) return "none";
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "0x%04X", *key);
+    return hex;
+}
+
+TEST(WebKeys, CodeNamesAreTheKeyTablesUsbPositions) {
+    const struct {
+        const char* code;
+        int usage;
+    } cases[] = {
+        {"KeyA", platform::usb::A},          {"KeyZ", platform::usb::Z},
+        {"Digit1", platform::usb::N1},       {"Digit0", platform::usb::N0},
+        {"Enter", platform::usb::RETURN},    {"Equal", platform::usb::EQUALS},
+        {"F12", platform::usb::F12},         {"ArrowUp", platform::usb::UP},
+        {"Delete", platform::usb::DELETE},   {"NumpadEnter", platform::usb::KP_ENTER},
+        {"Numpad0", platform::usb::KP_0},    {"NumpadDecimal", platform::usb::KP_PERIOD},
+        {"IntlBackslash", platform::usb::NONUSBACKSLASH},
+        {"ShiftLeft", 0}, {"MetaLeft", 0}, {"AudioVolumeUp", 0}, {"", 0}, {"keya", 0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(platform::usage_of_code(c.code), c.usage) << c.code;
+}
+
+TEST(WebKeys, KeyDownsGiveThePcKeysOfTheWindow) {
+    const struct {
+        const char* name;
+        const char* code;
+        const char* key;
+        bool shift, ctrl, alt;
+        const char* expected;
+    } cases[] = {
+        {"Up", "ArrowUp", "ArrowUp", false, false, false, "0x4800"},
+        {"Del", "Delete", "Delete", false, false, false, "0x5300"},
+        {"Enter", "Enter", "Enter", false, false, false, "0x1C0D"},
+        {"Esc", "Escape", "Escape", false, false, false, "0x011B"},
+        {"Backspace", "Backspace", "Backspace", false, false, false, "0x0E08"},
+        {"Space", "Space", " ", false, false, false, "0x3920"},
+        {"s", "KeyS", "s", false, false, false, "0x1F73"},
+        {"S", "KeyS", "S", true, false, false, "0x1F53"},
+        {"+ as Shift+=", "Equal", "+", true, false, false, "0x0D2B"},
+        {"keypad +", "NumpadAdd", "+", false, false, false, "0x4E2B"},
+        {"AZERTY: q at the US A", "KeyA", "q", false, false, false, "0x1E71"},
+        {"Latin-1 e acute", "Digit2", "\xC3\xA9", false, false, false, "0x03E9"},
+        {"dead key", "BracketLeft", "Dead", false, false, false, "none"},
+        {"Ctrl+S", "KeyS", "s", false, true, false, "0x1F13"},
+        {"Alt+S", "KeyS", "s", false, false, true, "0x1F00"},
+        {"F12", "F12", "F12", false, false, false, "none"},
+        {"Shift alone", "ShiftLeft", "Shift", true, false, false, "none"},
+        {"an unknown key", "MetaLeft", "Meta", false, false, false, "none"},
+    };
+    for (const auto& c : cases) {
+        BrowserKeyboard keyboard;
+        EXPECT_EQ(show(keyboard.key_down(c.code, c.key, c.shift, c.ctrl, c.alt)), c.expected) << c.name;
+        EXPECT_FALSE(keyboard.full_screen_key()) << c.name;
+    }
+}
+
+// A page cannot read Num Lock: the key value tells digit from arrow.
+TEST(WebKeys, TheKeypadTypesDigitsWhenItsKeyValueIsADigit) {
+    BrowserKeyboard keyboard;
+    EXPECT_EQ(show(keyboard.key_down("Numpad8", "8", false, false, false)), "0x4838");
+    EXPECT_EQ(show(keyboard.key_down("Numpad8", "ArrowUp", false, false, false)), "0x4800");
+    EXPECT_EQ(show(keyboard.key_down("Numpad8", "ArrowUp", true, false, false)), "0x4800");
+    EXPECT_EQ(show(keyboard.key_down("NumpadDecimal", "Delete", false, false, false)), "0x5300");
+}
+
+TEST(WebKeys, RightAltIsAltGrAndTypesTheLayoutsCharacter) {
+    BrowserKeyboard keyboard;
+    keyboard.key_down("AltRight", "AltGraph", false, false, true);
+    EXPECT_EQ(show(keyboard.key_down("KeyQ", "@", false, false, true)), "0x1040");
+    keyboard.key_up("AltRight");
+    keyboard.key_down("AltLeft", "Alt", false, false, true);
+    EXPECT_EQ(show(keyboard.key_down("KeyQ", "q", false, false, true)), "0x1000");
+}
+
+TEST(WebKeys, AModifierReleasedWithoutTheFocusIsNotHeld) {
+    BrowserKeyboard keyboard;
+    keyboard.key_down("AltRight", "AltGraph", false, false, true);
+    // The release went to another window; Alt comes back on the left.
+    EXPECT_EQ(show(keyboard.key_down("KeyA", "a", false, false, false)), "0x1E61");
+    keyboard.key_down("AltLeft", "Alt", false, false, true);
+    EXPECT_EQ(show(keyboard.key_down("KeyA", "a", false, false, true)), "0x1E00");
+}
+
+TEST(WebKeys, F11AndAltEnterAreThePagesFullScreenKeys) {
+    const struct {
+        const char* code;
+        const char* key;
+        bool alt;
+        bool full_screen;
+    } cases[] = {
+        {"F11", "F11", false, true},        {"Enter", "Enter", true, true},
+        {"NumpadEnter", "Enter", true, true}, {"Enter", "Enter", false, false},
+        {"F10", "F10", false, false},
+    };
+    for (const auto& c : cases) {
+        BrowserKeyboard keyboard;
+        if (c.alt) keyboard.key_down("AltLeft", "Alt", false, false, true);
+        const auto key = keyboard.key_down(c.code, c.key, false, false, c.alt);
+        EXPECT_EQ(keyboard.full_screen_key(), c.full_screen) << c.code;
+        if (c.full_screen) {
+            EXPECT_FALSE(key) << c.code << ": the game never sees it";
+        }
+    }
+}
+
+}  // namespace
