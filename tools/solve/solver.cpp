@@ -1,0 +1,101 @@
+// Depth-first searches with tables of positions already settled: a position
+// once found unable to reach a goal, or with its fewest known, is never
+// searched again, in any of its symmetric forms.
+#include "solver.h"
+
+#include <algorithm>
+
+namespace solve {
+
+Solver::Solver(Bits holes) : holes_(holes), group_(symmetry_group(holes)) {}
+
+Solver::Target& Solver::target(int hole) {
+    for (Target& t : targets_)
+        if (t.hole == hole) return t;
+    unsigned group = 0;
+    for (int s = 0; s < kSymmetries; ++s)
+        if ((group_ >> s & 1) && apply_symmetry_to_hole(s, hole) == hole) group |= 1u << s;
+    targets_.push_back({hole, group, {}});
+    return targets_.back();
+}
+
+bool Solver::reach_one_in(Target& t, Bits marbles, int left, Line& line) {
+    if (left == 1) return marbles == bit(t.hole);
+    const Bits key = canonical(marbles, t.group);
+    if (t.dead.find(key) >= 0) return false;
+    ++seen_;
+    bool found = false;
+    for_each_jump({holes_, marbles}, [&](Jump j) {
+        if (found) return;
+        line.push_back(j);
+        found = reach_one_in(t, marbles ^ j.cells(), left - 1, line);
+        if (!found) line.pop_back();
+    });
+    if (!found) t.dead.put(key, 0);
+    return found;
+}
+
+std::optional<Line> Solver::to_one(Bits marbles, int hole) {
+    if (hole < 0 || !(holes_ & bit(hole)) || position_class(marbles) != position_class(bit(hole))) return std::nullopt;
+    Line line;
+    if (!reach_one_in(target(hole), marbles, __builtin_popcountll(marbles), line)) return std::nullopt;
+    return line;
+}
+
+bool Solver::reach_one(Bits marbles, int left, Line& line) {
+    if (left == 1) return true;
+    const Bits key = canonical(marbles, group_);
+    if (no_single_.find(key) >= 0) return false;
+    ++seen_;
+    bool found = false;
+    for_each_jump({holes_, marbles}, [&](Jump j) {
+        if (found) return;
+        line.push_back(j);
+        found = reach_one(marbles ^ j.cells(), left - 1, line);
+        if (!found) line.pop_back();
+    });
+    if (!found) no_single_.put(key, 0);
+    return found;
+}
+
+// The fewest marbles `marbles` can be brought down to, knowing that none of
+// the positions it leads to can go below `lower_bound`: the search stops as
+// soon as one reaches it.
+int Solver::least_left(Bits marbles, int lower_bound) {
+    const int count = __builtin_popcountll(marbles);
+    if (count <= lower_bound || !count_jumps({holes_, marbles})) return count;
+    const Bits key = canonical(marbles, group_);
+    if (const int known = least_.find(key); known >= 0) return known;
+    ++seen_;
+    int least = count;
+    for_each_jump({holes_, marbles}, [&](Jump j) {
+        if (least > lower_bound) least = std::min(least, least_left(marbles ^ j.cells(), lower_bound));
+    });
+    least_.put(key, least);
+    return least;
+}
+
+Fewest Solver::fewest(Bits marbles) {
+    const int count = __builtin_popcountll(marbles);
+    if (count <= 1 || !count_jumps({holes_, marbles})) return {count, {}};
+    if (auto line = to_one(marbles, kCentre)) return {1, *line};
+    Line line;
+    if (reach_one(marbles, count, line)) return {1, line};
+
+    // No single marble: every position from here leaves two or more. The
+    // line follows jumps to positions that keep the fewest.
+    const int least = least_left(marbles, 2);
+    for (Bits at = marbles; count_jumps({holes_, at});) {
+        bool stepped = false;
+        for_each_jump({holes_, at}, [&](Jump j) {
+            if (stepped) return;
+            if (least_left(at ^ j.cells(), 2) != least) return;
+            line.push_back(j);
+            at ^= j.cells();
+            stepped = true;
+        });
+    }
+    return {least, line};
+}
+
+}  // namespace solve
