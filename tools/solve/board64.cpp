@@ -38,7 +38,25 @@ struct ClassMasks {
 };
 constexpr ClassMasks kClassMasks;
 
+// Row by row: where the cross's holes start in a row's byte, and how many.
+constexpr int kRowShift[7] = {2, 10, 16, 24, 32, 42, 50};
+constexpr int kRowWidth[7] = {3, 3, 7, 7, 7, 3, 3};
+
 }  // namespace
+
+std::uint64_t pack_cross(Bits marbles) {
+    std::uint64_t packed = 0;
+    for (int r = 0, at = 0; r < 7; at += kRowWidth[r], ++r)
+        packed |= (marbles >> kRowShift[r] & ((Bits{1} << kRowWidth[r]) - 1)) << at;
+    return packed;
+}
+
+Bits unpack_cross(std::uint64_t packed) {
+    Bits marbles = 0;
+    for (int r = 0, at = 0; r < 7; at += kRowWidth[r], ++r)
+        marbles |= (packed >> at & ((Bits{1} << kRowWidth[r]) - 1)) << kRowShift[r];
+    return marbles;
+}
 
 Board board_from_cells(const std::int16_t cells[7][7]) {
     Board b{0, 0};

@@ -119,6 +119,10 @@ Bits canonical(Bits marbles, unsigned group);
 // end only in a hole whose class is the board's.
 unsigned position_class(Bits marbles);
 
+// The cross's 33 holes packed into bits 0..32, row by row, and back.
+std::uint64_t pack_cross(Bits marbles);
+Bits unpack_cross(std::uint64_t packed);
+
 // "d4" for the centre: columns a..g from the left, rows 1..7 from the top.
 std::string hole_name(int hole);
 // The hole a name denotes, or -1.

@@ -15,6 +15,7 @@
 
 #include "board64.h"
 #include "position_table.h"
+#include "winnable_table.h"
 
 namespace solve {
 
@@ -177,28 +178,10 @@ struct PackedLevel {
     std::vector<std::uint32_t> low, high;  // positions whose 33rd bit is 0, 1
 };
 
-// Row by row: the bits of the cross's holes, three or seven a row.
-constexpr int kRowShift[7] = {2, 10, 16, 24, 32, 42, 50};
-constexpr int kRowWidth[7] = {3, 3, 7, 7, 7, 3, 3};
-
-std::uint64_t pack(Bits marbles) {
-    std::uint64_t packed = 0;
-    for (int r = 0, at = 0; r < 7; at += kRowWidth[r], ++r)
-        packed |= (marbles >> kRowShift[r] & ((Bits{1} << kRowWidth[r]) - 1)) << at;
-    return packed;
-}
-
-Bits unpack(std::uint64_t packed) {
-    Bits marbles = 0;
-    for (int r = 0, at = 0; r < 7; at += kRowWidth[r], ++r)
-        marbles |= (packed >> at & ((Bits{1} << kRowWidth[r]) - 1)) << kRowShift[r];
-    return marbles;
-}
-
 PackedLevel packed(const std::vector<Entry>& level) {
     PackedLevel kept;
     for (const Entry& e : level) {
-        const std::uint64_t p = pack(e.key);
+        const std::uint64_t p = pack_cross(e.key);
         (p >> 32 ? kept.high : kept.low).push_back(static_cast<std::uint32_t>(p));
     }
     return kept;
@@ -215,7 +198,7 @@ std::vector<Bits> leading_into(const PackedLevel& level, const std::vector<Bits>
         std::vector<Bits>& found = found_by_chunk[begin / kChunk];
         for (std::size_t i = begin; i < end; ++i) {
             const std::size_t lows = level.low.size();
-            const Bits marbles = i < lows ? unpack(level.low[i]) : unpack(std::uint64_t{1} << 32 | level.high[i - lows]);
+            const Bits marbles = i < lows ? unpack_cross(level.low[i]) : unpack_cross(std::uint64_t{1} << 32 | level.high[i - lows]);
             bool leads = false;
             for_each_successor(marbles, [&](Jump, Bits next, unsigned) { leads = leads || table.find(next) >= 0; });
             if (leads) found.push_back(marbles);
@@ -227,14 +210,17 @@ std::vector<Bits> leading_into(const PackedLevel& level, const std::vector<Bits>
 }
 
 // How many positions of each level can end with one of the positions `ends`
-// of the last level.
+// of the last level; the first `kept` levels of them are kept in `keep`.
 std::vector<std::uint64_t> count_leading_to(const std::vector<PackedLevel>& levels, std::vector<Bits> ends,
-                                            unsigned threads) {
+                                            unsigned threads, std::vector<std::vector<Bits>>* keep = nullptr,
+                                            std::size_t kept = 0) {
     std::vector<std::uint64_t> counts(levels.size(), 0);
     counts.back() = ends.size();
+    if (keep) keep->assign(kept, {});
     for (std::size_t j = levels.size() - 1; j-- > 0;) {
         ends = leading_into(levels[j], ends, threads);
         counts[j] = ends.size();
+        if (keep && j < kept) (*keep)[j] = ends;
     }
     return counts;
 }
@@ -266,7 +252,8 @@ Census take_census(unsigned threads) {
         level = j + 1 < kLevels ? next_level(level, threads) : std::vector<Entry>{};
     }
     census.to_one_by_jumps = count_leading_to(levels, singles, threads);
-    census.to_centre_by_jumps = count_leading_to(levels, {bit(kCentre)}, threads);
+    census.to_centre_by_jumps =
+        count_leading_to(levels, {bit(kCentre)}, threads, &census.to_centre, kWinnableTableLevels);
     return census;
 }
 

@@ -14,6 +14,8 @@ struct Census {
     std::vector<std::uint64_t> to_one_by_jumps;  // [j]: of those, the ones that can end with one marble
     std::vector<std::uint64_t> to_centre_by_jumps;  // [j]: ... with that marble in the centre
     std::vector<std::uint64_t> by_moves;         // [m]: positions whose least number of moves is m
+    // [j] for the first levels: the canonical positions that can end in the centre.
+    std::vector<std::vector<std::uint64_t>> to_centre;
     std::uint64_t total() const;
 };
 

@@ -15,6 +15,7 @@
 #include "notation.h"
 #include "savefile/board_file.h"
 #include "solver.h"
+#include "winnable_table.h"
 
 namespace {
 
@@ -35,12 +36,14 @@ void usage(std::FILE* to) {
         "                 is found by its name as given)\n"
         "  --json         the answers as one JSON object\n"
         "  --census       count the positions play reaches from the start\n"
-        "  --threads N    workers for the census (default: every core)\n",
+        "  --threads N    workers for the census (default: every core)\n"
+        "  --table OUT    with --census: write the positions that can end in the\n"
+        "                 centre, as the solver keeps them, to OUT\n",
         to);
 }
 
 struct Options {
-    std::string file, keys_out;
+    std::string file, keys_out, table_out;
     int target = -1;
     bool json = false, census = false;
     unsigned threads = std::max(1u, std::thread::hardware_concurrency());
@@ -57,6 +60,8 @@ std::optional<Options> parse(int argc, char** argv) {
                 std::fprintf(stderr, "pelligran-solve: '%s' is no hole; holes are named a1 to g7\n", argv[i]);
                 return std::nullopt;
             }
+        } else if (arg == "--table" && has_value) {
+            o.table_out = argv[++i];
         } else if (arg == "--keys" && has_value) {
             o.keys_out = argv[++i];
         } else if (arg == "--threads" && has_value) {
@@ -76,12 +81,21 @@ std::optional<Options> parse(int argc, char** argv) {
             return std::nullopt;
         }
     }
-    if (o.census == !o.file.empty()) return std::nullopt;
+    if (o.census == !o.file.empty() || (!o.table_out.empty() && !o.census)) return std::nullopt;
     return o;
 }
 
-int print_census(unsigned threads) {
+int print_census(unsigned threads, const std::string& table_out) {
     const Census c = take_census(threads);
+    if (!table_out.empty()) {
+        std::ofstream out(table_out, std::ios::binary);
+        out << encode_winnable_table(c.to_centre);
+        out.close();
+        if (!out) {
+            std::fprintf(stderr, "pelligran-solve: cannot write %s\n", table_out.c_str());
+            return kRefused;
+        }
+    }
     std::uint64_t to_one = 0, to_centre = 0;
     std::printf("Positions play reaches from the start, counted once for all their symmetric forms.\n\n");
     std::printf("By jumps:\n%5s %7s %10s %10s %10s\n", "jumps", "marbles", "positions", "to one", "to centre");
@@ -153,7 +167,7 @@ int main(int argc, char** argv) {
         usage(stderr);
         return kUsage;
     }
-    if (options->census) return print_census(options->threads);
+    if (options->census) return print_census(options->threads, options->table_out);
 
     std::int16_t cells[7][7];
     if (!read_board(options->file.c_str(), cells)) {

@@ -7,7 +7,32 @@
 
 namespace solve {
 
-Solver::Solver(Bits holes) : holes_(holes), group_(symmetry_group(holes)) {}
+Solver::Solver(Bits holes, const WinnableTable* table)
+    : holes_(holes), group_(symmetry_group(holes)), table_(holes == kCrossHoles && table && !table->empty() ? table : nullptr) {}
+
+// From a position of the table, jump after jump to one in the table, down
+// to the single marble in the centre.
+void Solver::walk_table(Bits marbles, Line& line) const {
+    while (marbles != bit(kCentre)) {
+        bool stepped = false;
+        for_each_jump({holes_, marbles}, [&](Jump j) {
+            if (stepped || !in_table(marbles ^ j.cells())) return;
+            line.push_back(j);
+            marbles ^= j.cells();
+            stepped = true;
+        });
+    }
+}
+
+// Whether play can reach `marbles` from the start: exactly when its
+// complement can end with one marble in the centre, a quick search when it
+// has few marbles. Only asked of positions with 17 marbles or more.
+bool Solver::reachable_from_start(Bits marbles) {
+    Line unused;
+    const Bits complement = holes_ & ~marbles;
+    return position_class(complement) == position_class(bit(kCentre)) &&
+           reach_one_in(target(kCentre), complement, __builtin_popcountll(complement), unused);
+}
 
 Solver::Target& Solver::target(int hole) {
     for (Target& t : targets_)
@@ -21,6 +46,10 @@ Solver::Target& Solver::target(int hole) {
 
 bool Solver::reach_one_in(Target& t, Bits marbles, int left, Line& line) {
     if (left == 1) return marbles == bit(t.hole);
+    if (t.hole == kCentre && in_table(marbles)) {
+        walk_table(marbles, line);
+        return true;
+    }
     const Bits key = canonical(marbles, t.group);
     if (t.dead.find(key) >= 0) return false;
     ++seen_;
@@ -37,6 +66,9 @@ bool Solver::reach_one_in(Target& t, Bits marbles, int left, Line& line) {
 
 std::optional<Line> Solver::to_one(Bits marbles, int hole) {
     if (hole < 0 || !(holes_ & bit(hole)) || position_class(marbles) != position_class(bit(hole))) return std::nullopt;
+    if (hole == kCentre && table_ && __builtin_popcountll(marbles) >= 17 && !in_table(marbles) &&
+        reachable_from_start(marbles))
+        return std::nullopt;
     Line line;
     if (!reach_one_in(target(hole), marbles, __builtin_popcountll(marbles), line)) return std::nullopt;
     return line;
@@ -78,9 +110,14 @@ int Solver::least_left(Bits marbles, int lower_bound) {
 Fewest Solver::fewest(Bits marbles) {
     const int count = __builtin_popcountll(marbles);
     if (count <= 1 || !count_jumps({holes_, marbles})) return {count, {}};
-    if (auto line = to_one(marbles, kCentre)) return {1, *line};
     Line line;
-    if (reach_one(marbles, count, line)) return {1, line};
+    if (table_ && count >= 17 && !in_table(marbles) && reachable_from_start(marbles)) {
+        // Of the positions play reaches, the table holds all that can end with one marble.
+    } else if (auto centre = to_one(marbles, kCentre)) {
+        return {1, *centre};
+    } else if (reach_one(marbles, count, line)) {
+        return {1, line};
+    }
 
     // No single marble: every position from here leaves two or more. The
     // line follows jumps to positions that keep the fewest.

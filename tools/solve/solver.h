@@ -8,6 +8,7 @@
 
 #include "board64.h"
 #include "position_table.h"
+#include "winnable_table.h"
 
 namespace solve {
 
@@ -22,7 +23,9 @@ struct Fewest {
 // positions, so asking several questions of one board is cheaper.
 class Solver {
 public:
-    explicit Solver(Bits holes);
+    // `table`, when given and the layout is the cross, answers for the
+    // positions play reaches from the start.
+    explicit Solver(Bits holes, const WinnableTable* table = &WinnableTable::built_in());
 
     Fewest fewest(Bits marbles);
     // A line that ends with one marble in `hole`, if there is one.
@@ -39,12 +42,16 @@ private:
     };
 
     bool reach_one_in(Target& target, Bits marbles, int left, Line& line);
+    bool in_table(Bits marbles) const { return table_ && table_->contains(marbles); }
+    void walk_table(Bits marbles, Line& line) const;
+    bool reachable_from_start(Bits marbles);
     bool reach_one(Bits marbles, int left, Line& line);
     int least_left(Bits marbles, int lower_bound);
     Target& target(int hole);
 
     Bits holes_;
     unsigned group_;
+    const WinnableTable* table_;
     std::deque<Target> targets_;  // a deque keeps references to its elements
     PositionTable no_single_;  // canonical positions that cannot end with one marble anywhere
     PositionTable least_;      // canonical positions with the fewest they can leave
