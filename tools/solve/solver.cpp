@@ -4,8 +4,37 @@
 #include "solver.h"
 
 #include <algorithm>
+#include <array>
 
 namespace solve {
+
+namespace {
+
+// The jumps of a position, those that take marbles from far out first: a
+// marble left at the rim is the hardest to clear, so lines that clear the
+// rim early are found sooner.
+struct Jumps {
+    std::array<Jump, 4 * 56> list;
+    int size = 0;
+    const Jump* begin() const { return list.data(); }
+    const Jump* end() const { return list.data() + size; }
+};
+
+constexpr int rim_distance(int hole) {
+    return (column_of(hole) > 3 ? column_of(hole) - 3 : 3 - column_of(hole)) +
+           (row_of(hole) > 3 ? row_of(hole) - 3 : 3 - row_of(hole));
+}
+
+Jumps rim_first(const Board& b) {
+    Jumps jumps;
+    for_each_jump(b, [&](Jump j) { jumps.list[static_cast<std::size_t>(jumps.size++)] = j; });
+    auto gain = [](const Jump& j) { return rim_distance(j.from) + rim_distance(j.over()) - rim_distance(j.to); };
+    std::stable_sort(jumps.list.begin(), jumps.list.begin() + jumps.size,
+                     [&](const Jump& a, const Jump& b2) { return gain(a) > gain(b2); });
+    return jumps;
+}
+
+}  // namespace
 
 Solver::Solver(Bits holes, const WinnableTable* table)
     : holes_(holes), group_(symmetry_group(holes)), table_(holes == kCrossHoles && table && !table->empty() ? table : nullptr) {}
@@ -54,12 +83,12 @@ bool Solver::reach_one_in(Target& t, Bits marbles, int left, Line& line) {
     if (t.dead.find(key) >= 0) return false;
     ++seen_;
     bool found = false;
-    for_each_jump({holes_, marbles}, [&](Jump j) {
-        if (found) return;
+    for (const Jump& j : rim_first({holes_, marbles})) {
         line.push_back(j);
         found = reach_one_in(t, marbles ^ j.cells(), left - 1, line);
-        if (!found) line.pop_back();
-    });
+        if (found) break;
+        line.pop_back();
+    }
     if (!found) t.dead.put(key, 0);
     return found;
 }
@@ -74,18 +103,26 @@ std::optional<Line> Solver::to_one(Bits marbles, int hole) {
     return line;
 }
 
+// Whether some hole of the layout has the class of `marbles`: the only holes
+// a last marble can end in.
+bool Solver::class_has_hole(Bits marbles) const {
+    for (Bits h = holes_; h; h &= h - 1)
+        if (position_class(h & -h) == position_class(marbles)) return true;
+    return false;
+}
+
 bool Solver::reach_one(Bits marbles, int left, Line& line) {
     if (left == 1) return true;
     const Bits key = canonical(marbles, group_);
     if (no_single_.find(key) >= 0) return false;
     ++seen_;
     bool found = false;
-    for_each_jump({holes_, marbles}, [&](Jump j) {
-        if (found) return;
+    for (const Jump& j : rim_first({holes_, marbles})) {
         line.push_back(j);
         found = reach_one(marbles ^ j.cells(), left - 1, line);
-        if (!found) line.pop_back();
-    });
+        if (found) break;
+        line.pop_back();
+    }
     if (!found) no_single_.put(key, 0);
     return found;
 }
@@ -115,7 +152,7 @@ Fewest Solver::fewest(Bits marbles) {
         // Of the positions play reaches, the table holds all that can end with one marble.
     } else if (auto centre = to_one(marbles, kCentre)) {
         return {1, *centre};
-    } else if (reach_one(marbles, count, line)) {
+    } else if (class_has_hole(marbles) && reach_one(marbles, count, line)) {
         return {1, line};
     }
 
@@ -125,8 +162,7 @@ Fewest Solver::fewest(Bits marbles) {
     for (Bits at = marbles; count_jumps({holes_, at});) {
         bool stepped = false;
         for_each_jump({holes_, at}, [&](Jump j) {
-            if (stepped) return;
-            if (least_left(at ^ j.cells(), 2) != least) return;
+            if (stepped || least_left(at ^ j.cells(), 2) != least) return;
             line.push_back(j);
             at ^= j.cells();
             stepped = true;

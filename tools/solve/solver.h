@@ -46,6 +46,7 @@ private:
     void walk_table(Bits marbles, Line& line) const;
     bool reachable_from_start(Bits marbles);
     bool reach_one(Bits marbles, int left, Line& line);
+    bool class_has_hole(Bits marbles) const;
     int least_left(Bits marbles, int lower_bound);
     Target& target(int hole);
 
