@@ -257,15 +257,17 @@ TEST(Solver, SmallBoardsWithAnswersCheckedByHand) {
         const char* label;
         BoardText board;
         int fewest;
-        std::vector<std::string> line;
+        std::set<std::vector<std::string>> lines;  // every line that leaves the fewest
         int centre;  // can one marble end in d4
     } cases[] = {
-        {"one jump left", {"  ...  ", "  ...  ", ".......", ".oo....", ".......", "  ...  ", "  ...  "}, 1, {"b4-d4"}, 1},
-        {"no jump", {"  o..  ", "  ...  ", ".......", ".......", ".......", "  ...  ", "  ..o  "}, 2, {}, 0},
-        {"two marbles apart", {"  ...  ", "  ...  ", ".o.....", ".......", ".....o.", "  ...  ", "  ...  "}, 2, {}, 0},
-        {"a line of three", {"  ...  ", "  ...  ", ".......", ".ooo...", ".......", "  ...  ", "  ...  "}, 2, {"c4-e4"}, 0},
-        {"one marble already", {"  ...  ", "  ...  ", ".......", "...o...", ".......", "  ...  ", "  ...  "}, 1, {}, 1},
-        {"a double jump", {"  ...  ", "  ...  ", ".......", "oo.....", "..o....", "  ...  ", "  ...  "}, 1, {"a4-c4", "c4-c6"}, 0},
+        {"one jump left", {"  ...  ", "  ...  ", ".......", ".oo....", ".......", "  ...  ", "  ...  "}, 1, {{"b4-d4"}, {"c4-a4"}}, 1},
+        {"no jump", {"  o..  ", "  ...  ", ".......", ".......", ".......", "  ...  ", "  ..o  "}, 2, {{}}, 0},
+        {"two marbles apart", {"  ...  ", "  ...  ", ".o.....", ".......", ".....o.", "  ...  ", "  ...  "}, 2, {{}}, 0},
+        {"a line of three", {"  ...  ", "  ...  ", ".......", ".ooo...", ".......", "  ...  ", "  ...  "}, 2,
+         {{"c4-a4"}, {"c4-e4"}}, 0},
+        {"one marble already", {"  ...  ", "  ...  ", ".......", "...o...", ".......", "  ...  ", "  ...  "}, 1, {{}}, 1},
+        {"a double jump", {"  ...  ", "  ...  ", ".......", "oo.....", "..o....", "  ...  ", "  ...  "}, 1,
+         {{"a4-c4", "c4-c6"}, {"a4-c4", "c5-c3"}}, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -276,7 +278,7 @@ TEST(Solver, SmallBoardsWithAnswersCheckedByHand) {
         EXPECT_EQ(solver.to_one(b.marbles, kCentre).has_value(), c.centre == 1);
         std::vector<std::string> line;
         for (const Jump& j : f.line) line.push_back(hole_name(j.from) + "-" + hole_name(j.to));
-        EXPECT_EQ(line, c.line);
+        EXPECT_EQ(c.lines.count(line), 1u) << testing::PrintToString(line);
     }
 }
 

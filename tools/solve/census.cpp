@@ -187,42 +187,59 @@ PackedLevel packed(const std::vector<Entry>& level) {
     return kept;
 }
 
-// Of the positions a level above `ends` (the positions that can end as
-// wanted), those that have a jump into one of them.
-std::vector<Bits> leading_into(const PackedLevel& level, const std::vector<Bits>& ends, unsigned threads) {
+// The positions of a level that can end with one marble, and those of them
+// that can end with it in the centre.
+struct Finishers {
+    std::vector<Bits> to_one, to_centre;
+};
+
+// Of the positions of `level`, those with a jump to a position of `below`
+// (the finishers of the level under it).
+Finishers leading_into(const PackedLevel& level, const Finishers& below, unsigned threads) {
+    constexpr int kToOne = 1, kToCentre = 2;
     PositionTable table;
-    for (Bits key : ends) table.put(key, 0);
+    for (Bits key : below.to_one) table.put(key, kToOne);
+    for (Bits key : below.to_centre) table.put(key, kToOne | kToCentre);
     const std::size_t n = level.low.size() + level.high.size();
-    std::vector<std::vector<Bits>> found_by_chunk((n + kChunk - 1) / kChunk);
+    std::vector<Finishers> found_by_chunk((n + kChunk - 1) / kChunk);
     in_parallel(n, threads, [&](std::size_t begin, std::size_t end) {
-        std::vector<Bits>& found = found_by_chunk[begin / kChunk];
+        Finishers& found = found_by_chunk[begin / kChunk];
         for (std::size_t i = begin; i < end; ++i) {
             const std::size_t lows = level.low.size();
             const Bits marbles = i < lows ? unpack_cross(level.low[i]) : unpack_cross(std::uint64_t{1} << 32 | level.high[i - lows]);
-            bool leads = false;
-            for_each_successor(marbles, [&](Jump, Bits next, unsigned) { leads = leads || table.find(next) >= 0; });
-            if (leads) found.push_back(marbles);
+            int leads = 0;
+            for_each_successor(marbles, [&](Jump, Bits next, unsigned) {
+                if (leads != (kToOne | kToCentre)) leads |= std::max(0, table.find(next));
+            });
+            if (leads & kToOne) found.to_one.push_back(marbles);
+            if (leads & kToCentre) found.to_centre.push_back(marbles);
         }
     });
-    std::vector<Bits> all;
-    for (const auto& f : found_by_chunk) all.insert(all.end(), f.begin(), f.end());
+    Finishers all;
+    for (const Finishers& f : found_by_chunk) {
+        all.to_one.insert(all.to_one.end(), f.to_one.begin(), f.to_one.end());
+        all.to_centre.insert(all.to_centre.end(), f.to_centre.begin(), f.to_centre.end());
+    }
     return all;
 }
 
-// How many positions of each level can end with one of the positions `ends`
-// of the last level; the first `kept` levels of them are kept in `keep`.
-std::vector<std::uint64_t> count_leading_to(const std::vector<PackedLevel>& levels, std::vector<Bits> ends,
-                                            unsigned threads, std::vector<std::vector<Bits>>* keep = nullptr,
-                                            std::size_t kept = 0) {
-    std::vector<std::uint64_t> counts(levels.size(), 0);
-    counts.back() = ends.size();
-    if (keep) keep->assign(kept, {});
-    for (std::size_t j = levels.size() - 1; j-- > 0;) {
-        ends = leading_into(levels[j], ends, threads);
-        counts[j] = ends.size();
-        if (keep && j < kept) (*keep)[j] = ends;
+// Level by level upwards from the single marbles of the last level: how many
+// positions can end with one marble, and in the centre; the positions that
+// can end in the centre are kept for the first levels.
+void count_finishers(const std::vector<PackedLevel>& levels, const std::vector<Bits>& singles, unsigned threads,
+                     Census& census) {
+    Finishers ends{singles, {}};
+    for (Bits s : singles)
+        if (s == bit(kCentre)) ends.to_centre.push_back(s);
+    census.to_one_by_jumps.assign(levels.size(), 0);
+    census.to_centre_by_jumps.assign(levels.size(), 0);
+    census.to_centre.assign(std::min(levels.size(), kWinnableTableLevels), {});
+    for (std::size_t j = levels.size(); j-- > 0;) {
+        if (j + 1 < levels.size()) ends = leading_into(levels[j], ends, threads);
+        census.to_one_by_jumps[j] = ends.to_one.size();
+        census.to_centre_by_jumps[j] = ends.to_centre.size();
+        if (j < census.to_centre.size()) census.to_centre[j] = ends.to_centre;
     }
-    return counts;
 }
 
 }  // namespace
@@ -251,9 +268,7 @@ Census take_census(unsigned threads) {
             for (const Entry& e : level) singles.push_back(e.key);
         level = j + 1 < kLevels ? next_level(level, threads) : std::vector<Entry>{};
     }
-    census.to_one_by_jumps = count_leading_to(levels, singles, threads);
-    census.to_centre_by_jumps =
-        count_leading_to(levels, {bit(kCentre)}, threads, &census.to_centre, kWinnableTableLevels);
+    count_finishers(levels, singles, threads, census);
     return census;
 }
 
