@@ -181,6 +181,7 @@ if [ -x "$solve_figures" ]; then
         printf "  %-40s %10.3f ms\n", "reached boards: median of " v["reached_boards"], v["reached_median_ms"]
         w = v["reached_worst_ms"]
         printf "  %-40s %10.1f ms  %-24s %s\n", "reached boards: worst (" v["reached_worst_level"] " jumps in)", w, "<= 50 ms", w <= 50 ? "ok" : "MISSED"
+        printf "  %-40s %10d\n", "reached boards over 50 ms", v["reached_over_50_ms"]
         printf "  %-40s %10.1f ms\n", "classic problems: worst", v["classic_worst_ms"]
         printf "  %-40s %10.1f ms\n", "random boards (" v["unreached_boards"] "): median", v["unreached_median_ms"]
         printf "  %-40s %10.1f ms\n", "random boards: worst", v["unreached_worst_ms"]

@@ -158,6 +158,7 @@ void solve_figures() {
     result("reached_median_ms", median(all));
     result("reached_worst_ms", worst);
     result("reached_worst_level", worst_level);
+    result("reached_over_50_ms", static_cast<double>(std::count_if(all.begin(), all.end(), [](double ms) { return ms > 50; })));
 
     // Boards no game reaches: the classic problems and random marbles on the cross.
     std::vector<double> unreached;

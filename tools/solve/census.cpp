@@ -53,6 +53,10 @@ public:
     void merge(const Entry* entries, std::size_t n, int shard_index) {
         Shard& shard = shards_[static_cast<std::size_t>(shard_index)];
         const std::lock_guard<std::mutex> hold(shard.lock);
+        // Room first, then every slot asked for at once: the misses overlap.
+        while (4 * (shard.size + n) > 3 * shard.slots.size()) shard.grow();
+        const std::size_t mask = shard.slots.size() - 1;
+        for (std::size_t i = 0; i < n; ++i) __builtin_prefetch(&shard.slots[mix(entries[i].key) & mask]);
         for (std::size_t i = 0; i < n; ++i) shard.merge(entries[i]);
     }
 
@@ -207,10 +211,14 @@ Finishers leading_into(const PackedLevel& level, const Finishers& below, unsigne
         for (std::size_t i = begin; i < end; ++i) {
             const std::size_t lows = level.low.size();
             const Bits marbles = i < lows ? unpack_cross(level.low[i]) : unpack_cross(std::uint64_t{1} << 32 | level.high[i - lows]);
-            int leads = 0;
-            for_each_successor(marbles, [&](Jump, Bits next, unsigned) {
-                if (leads != (kToOne | kToCentre)) leads |= std::max(0, table.find(next));
+            std::array<Bits, 4 * 33> next;
+            std::size_t jumps = 0;
+            for_each_successor(marbles, [&](Jump, Bits successor, unsigned) {
+                table.prefetch(successor);
+                next[jumps++] = successor;
             });
+            int leads = 0;
+            for (std::size_t k = 0; k < jumps && leads != (kToOne | kToCentre); ++k) leads |= std::max(0, table.find(next[k]));
             if (leads & kToOne) found.to_one.push_back(marbles);
             if (leads & kToCentre) found.to_centre.push_back(marbles);
         }

@@ -23,6 +23,9 @@ public:
         }
     }
 
+    // Asks for the memory that find(key) will read, so that several lookups overlap.
+    void prefetch(Bits key) const { __builtin_prefetch(&slots_[slot_of(key)]); }
+
     // Stores `value` (0..255) for `key`, replacing an earlier one.
     void put(Bits key, int value) {
         if (4 * (size_ + 1) > 3 * slots_.size()) grow();
