@@ -431,9 +431,14 @@ TEST(Census, MatchesThePublishedTableLineByLine) {
     unsigned long long by_jumps = 0, jumps_rows = 0;
     for (auto it = lines.begin() + 4; it != moves_table && it->rfind("total", 0) != 0; ++it, ++jumps_rows) {
         std::istringstream row(*it);
-        unsigned long long jumps = 0, marbles = 0, positions = 0;
-        row >> jumps >> marbles >> positions;
+        unsigned long long jumps = 0, marbles = 0, positions = 0, to_one = 0, to_centre = 0;
+        row >> jumps >> marbles >> positions >> to_one >> to_centre;
         EXPECT_EQ(jumps + marbles, 32u);
+        // The solver counts on this: before the last jump, every position
+        // that can end with one marble can end with it in the centre.
+        if (marbles > 1) {
+            EXPECT_EQ(to_one, to_centre) << "after " << jumps << " jumps";
+        }
         by_jumps += positions;
     }
     EXPECT_EQ(jumps_rows, 32u);
