@@ -10,9 +10,7 @@ namespace solve {
 
 namespace {
 
-// The jumps of a position, those that take marbles from far out first: a
-// marble left at the rim is the hardest to clear, so lines that clear the
-// rim early are found sooner.
+// A position's jumps, in the order a search tries them.
 struct Jumps {
     std::array<Jump, 4 * 56> list;
     int size = 0;
@@ -25,6 +23,8 @@ constexpr int rim_distance(int hole) {
            (row_of(hole) > 3 ? row_of(hole) - 3 : 3 - row_of(hole));
 }
 
+// Those that take marbles from far out first: a marble left at the rim is
+// the hardest to clear, so lines that clear the rim early are found sooner.
 Jumps rim_first(const Board& b) {
     Jumps jumps;
     for_each_jump(b, [&](Jump j) { jumps.list[static_cast<std::size_t>(jumps.size++)] = j; });
@@ -148,12 +148,11 @@ Fewest Solver::fewest(Bits marbles) {
     const int count = __builtin_popcountll(marbles);
     if (count <= 1 || !count_jumps({holes_, marbles})) return {count, {}};
     Line line;
-    if (table_ && count >= 17 && !in_table(marbles) && reachable_from_start(marbles)) {
-        // Of the positions play reaches, the table holds all that can end with one marble.
-    } else if (auto centre = to_one(marbles, kCentre)) {
-        return {1, *centre};
-    } else if (class_has_hole(marbles) && reach_one(marbles, count, line)) {
-        return {1, line};
+    // Of the positions play reaches, the table holds all that can end with one marble.
+    const bool reached_and_not_in_table = table_ && count >= 17 && !in_table(marbles) && reachable_from_start(marbles);
+    if (!reached_and_not_in_table) {
+        if (auto centre = to_one(marbles, kCentre)) return {1, *centre};
+        if (class_has_hole(marbles) && reach_one(marbles, count, line)) return {1, line};
     }
 
     // No single marble: every position from here leaves two or more. The
