@@ -225,4 +225,34 @@ awk '
         r = cu / mu
         printf "  %-40s %10.2f x   %-24s %s\n", "conversion / copy", r, "<= 2 x", r <= 2 ? "ok" : "MISSED"
     }' "$tmp/bench.json"
+
+# The solver: the census against the same search written plainly (a
+# std::unordered_set a level, symmetry by moving marble after marble), in one
+# run, and the time to answer boards. The plain census takes a few minutes.
+solve_figures=$build/bench/solve-figures
+if [ -x "$solve_figures" ]; then
+    echo
+    echo "pelligran-solve ($solve_figures, about five minutes)"
+    "$solve_figures" all >"$tmp/solve.log" 2>&1
+    awk '$1 == "result" { v[$2] = $3 }
+    END {
+        one = v["census_1_thread_s"]; plain = v["census_plain_s"]
+        if (one == "" || plain == "") { print "  MISSED (the solver figures did not run)"; exit }
+        printf "  %-40s %10.1f s\n", "census, one core", one
+        printf "  %-40s %10.1f s\n", "the same census written plainly", plain
+        r = plain / one
+        printf "  %-40s %10.1f x   %-24s %s\n", "plain / census", r, ">= 10 x", r >= 10 ? "ok" : "MISSED"
+        mb = v["census_peak_mib"] * 1.048576
+        printf "  %-40s %10.0f MB  %-24s %s\n", "census peak memory, one core", mb, "<= 400 MB", mb <= 400 ? "ok" : "MISSED"
+        for (t = 2; t <= v["cores"]; t++) if (("census_" t "_threads_s") in v)
+            printf "  %-40s %10.1f s   %.1f x one core\n", "census, " t " threads", v["census_" t "_threads_s"], one / v["census_" t "_threads_s"]
+        printf "  %-40s %10.3f ms\n", "reached boards: median of " v["reached_boards"], v["reached_median_ms"]
+        w = v["reached_worst_ms"]
+        printf "  %-40s %10.1f ms  %-24s %s\n", "reached boards: worst (" v["reached_worst_level"] " jumps in)", w, "<= 50 ms", w <= 50 ? "ok" : "MISSED"
+        printf "  %-40s %10d\n", "reached boards over 50 ms", v["reached_over_50_ms"]
+        printf "  %-40s %10.1f ms\n", "classic problems: worst", v["classic_worst_ms"]
+        printf "  %-40s %10.1f ms\n", "random boards (" v["unreached_boards"] "): median", v["unreached_median_ms"]
+        printf "  %-40s %10.1f ms\n", "random boards: worst", v["unreached_worst_ms"]
+    }' "$tmp/solve.log"
+fi
 exit 0

@@ -150,5 +150,20 @@ check "NOTICE acknowledges the Hershey fonts" grep -qi 'hershey' "$prefix/share/
 check "the installed README links only to installed files" readme_links_resolve "$prefix/share/doc/pelligran"
 check "the metainfo names the project's licence" grep -q '<project_license>MIT</project_license>' "$metainfo"
 
+# The solver, its manual page and the classic problems it answers.
+solver=$prefix/$bindir/pelligran-solve
+check "pelligran-solve is installed beside the game" test -x "$solver"
+for board in central cross plus fireplace pyramid arrow diamond; do
+    check "the $board problem is installed and can end with one marble in the centre" \
+        sh -c "'$solver' '$prefix/share/pelligran/boards/$board.board' | grep -qx 'One marble can be left in the centre (d4): yes'"
+done
+MANWIDTH=80 man --warnings -l "$prefix/share/man/man6/pelligran-solve.6.gz" >"$tmp/solve-man.txt" 2>"$tmp/solve-man.err"
+if [ -s "$tmp/solve-man.err" ] || ! grep -qx "CLASSIC PROBLEMS" "$tmp/solve-man.txt"; then
+    fail "the solver's manual page renders without warnings and lists the classic problems"
+    sed 's/^/    /' "$tmp/solve-man.err"
+else
+    pass
+fi
+
 echo "$((checks - failures)) passed, $failures failed"
 [ "$failures" -eq 0 ]

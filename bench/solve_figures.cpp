@@ -1,0 +1,192 @@
+// solve-figures: the solver's figures for `make bench`, one "result NAME
+// VALUE" line each: the census against the same search written plainly, on
+// one core and on all, its peak memory, and the time to answer boards.
+//
+// Usage: solve-figures [census|solve|all]
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <string>
+#include <thread>
+#include <unordered_set>
+#include <vector>
+
+#include "board64.h"
+#include "census.h"
+#include "classic_boards.h"
+#include "solver.h"
+
+using namespace solve;
+
+namespace {
+
+double seconds_since(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void result(const char* name, double value) {
+    std::printf("result %s %.6g\n", name, value);
+    std::fflush(stdout);
+}
+
+// ---- The census written plainly: a std::unordered_set of canonical
+// positions a level, each symmetry made by moving the marbles one by one.
+
+Bits plain_image(int symmetry, Bits marbles) {
+    Bits image = 0;
+    for (int h = 0; h < 64; ++h)
+        if (marbles >> h & 1) image |= bit(apply_symmetry_to_hole(symmetry, h));
+    return image;
+}
+
+Bits plain_canonical(Bits marbles) {
+    Bits least = marbles;
+    for (int s = 1; s < kSymmetries; ++s) least = std::min(least, plain_image(s, marbles));
+    return least;
+}
+
+// The same counts as the census: by jumps, and those that can end with one marble.
+std::uint64_t plain_census() {
+    std::vector<std::unordered_set<Bits>> levels(1, {plain_canonical(kCrossHoles & ~bit(kCentre))});
+    while (levels.size() < 32) {
+        std::unordered_set<Bits> next;
+        for (Bits m : levels.back())
+            for_each_jump({kCrossHoles, m}, [&](Jump j) { next.insert(plain_canonical(m ^ j.cells())); });
+        levels.push_back(std::move(next));
+    }
+    std::unordered_set<Bits> ends = levels.back();
+    std::uint64_t to_one = ends.size();
+    for (std::size_t j = levels.size() - 1; j-- > 0;) {
+        std::unordered_set<Bits> leading;
+        for (Bits m : levels[j]) {
+            bool leads = false;
+            for_each_jump({kCrossHoles, m}, [&](Jump jump) { leads = leads || ends.count(plain_canonical(m ^ jump.cells())); });
+            if (leads) leading.insert(m);
+        }
+        to_one += leading.size();
+        ends = std::move(leading);
+    }
+    return to_one;
+}
+
+// Runs the census in a child process, for its own peak memory: seconds, MiB.
+std::pair<double, double> census_in_child(unsigned threads) {
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t child = fork();
+    if (child == 0) {
+        const Census c = take_census(threads);
+        _exit(c.total() == 23475688 ? 0 : 1);
+    }
+    int status = 0;
+    struct rusage usage {};
+    wait4(child, &status, 0, &usage);
+    const double elapsed = seconds_since(start);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) std::fputs("solve-figures: the census miscounted\n", stderr);
+    return {elapsed, static_cast<double>(usage.ru_maxrss) / 1024.0};
+}
+
+void census_figures() {
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const auto [one_core, mib] = census_in_child(1);
+    result("census_1_thread_s", one_core);
+    result("census_peak_mib", mib);
+    for (unsigned threads : {2u, 4u, cores}) {
+        const auto [elapsed, unused] = census_in_child(threads);
+        result(("census_" + std::to_string(threads) + "_threads_s").c_str(), elapsed);
+    }
+    result("cores", cores);
+    const auto start = std::chrono::steady_clock::now();
+    const std::uint64_t to_one = plain_census();
+    result("census_plain_s", seconds_since(start));
+    if (to_one != 1679073) std::fputs("solve-figures: the plain census miscounted\n", stderr);
+}
+
+// ---- Answering boards
+
+// A position after `jumps` random jumps from the start, or 0 when play ended first.
+Bits random_play(std::mt19937_64& rng, int jumps) {
+    Bits m = kCrossHoles & ~bit(kCentre);
+    for (int i = 0; i < jumps; ++i) {
+        std::vector<Jump> all;
+        for_each_jump({kCrossHoles, m}, [&](Jump j) { all.push_back(j); });
+        if (all.empty()) return 0;
+        m ^= all[rng() % all.size()].cells();
+    }
+    return m;
+}
+
+// Milliseconds for a fresh solver to answer, as the tool does: the fewest
+// and a line, then whether one marble can end in the centre.
+double answer_ms(Bits holes, Bits marbles) {
+    const auto start = std::chrono::steady_clock::now();
+    Solver solver(holes);
+    const Fewest f = solver.fewest(marbles);
+    if (f.marbles == 1) solver.to_one(marbles, kCentre);
+    return seconds_since(start) * 1000;
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+void solve_figures() {
+    std::mt19937_64 rng(2026);
+    std::vector<double> all;
+    double worst = 0;
+    int worst_level = 0;
+    for (int level = 0; level < 31; ++level) {
+        for (int n = 0; n < 1000;) {
+            const Bits m = random_play(rng, level);
+            if (!m) continue;
+            ++n;
+            const double ms = answer_ms(kCrossHoles, m);
+            all.push_back(ms);
+            if (ms > worst) {
+                worst = ms;
+                worst_level = level;
+            }
+        }
+    }
+    result("reached_boards", static_cast<double>(all.size()));
+    result("reached_median_ms", median(all));
+    result("reached_worst_ms", worst);
+    result("reached_worst_level", worst_level);
+    result("reached_over_50_ms", static_cast<double>(std::count_if(all.begin(), all.end(), [](double ms) { return ms > 50; })));
+
+    // Boards no game reaches: the classic problems and random marbles on the cross.
+    std::vector<double> unreached;
+    for (const auto& p : classic::kProblems) {
+        Bits m = 0;
+        for (int r = 0; r < 7; ++r)
+            for (int c = 0; c < 7; ++c)
+                if (p.rows[static_cast<std::size_t>(r)][c] == 'o') m |= bit(hole_index(c, r));
+        unreached.push_back(answer_ms(kCrossHoles, m));
+    }
+    result("classic_worst_ms", *std::max_element(unreached.begin(), unreached.end()));
+    for (int n = 0; n < 300; ++n) {
+        Bits m = 0;
+        const int percent = 10 + static_cast<int>(rng() % 85);
+        for (Bits holes = kCrossHoles; holes; holes &= holes - 1)
+            if (static_cast<int>(rng() % 100) < percent) m |= holes & -holes;
+        unreached.push_back(answer_ms(kCrossHoles, m));
+    }
+    result("unreached_boards", static_cast<double>(unreached.size()));
+    result("unreached_median_ms", median(unreached));
+    result("unreached_worst_ms", *std::max_element(unreached.begin(), unreached.end()));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::string what = argc > 1 ? argv[1] : "all";
+    if (what == "census" || what == "all") census_figures();
+    if (what == "solve" || what == "all") solve_figures();
+    return 0;
+}

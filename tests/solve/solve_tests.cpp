@@ -1,0 +1,506 @@
+// pelligran-solve: its board held to the game's rules, its answers against
+// boards checked by hand and a plain search, every line it prints replayed,
+// the census against the published table, the classic boards, and a key
+// script played by the headless game.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "board64.h"
+#include "classic_boards.h"
+#include "game/game.h"
+#include "game/state.h"
+#include "game_fixture.h"
+#include "in_folder.h"
+#include "savefile/board_file.h"
+#include "screen/screen.h"
+#include "solver.h"
+
+using namespace solve;
+using game_test::BoardText;
+
+namespace {
+
+Board board_of(const BoardText& rows) {
+    game_test::set_board(rows);
+    return board_from_cells(board);
+}
+
+// A board as the game could load it: any layout of holes, marbles in some.
+void random_cells(std::mt19937& rng, std::int16_t cells[7][7], int hole_percent, int marble_percent) {
+    for (int c = 0; c < 7; ++c)
+        for (int r = 0; r < 7; ++r) {
+            const bool hole = static_cast<int>(rng() % 100) < hole_percent;
+            cells[c][r] = static_cast<std::int16_t>(!hole ? -1 : static_cast<int>(rng() % 100) < marble_percent ? 1 : 0);
+        }
+}
+
+// A position reached from the start by `jumps` random jumps, or 0 when the
+// game ended before.
+Bits random_play(std::mt19937& rng, int jumps) {
+    Bits m = kCrossHoles & ~bit(kCentre);
+    for (int i = 0; i < jumps; ++i) {
+        std::vector<Jump> all;
+        for_each_jump({kCrossHoles, m}, [&](Jump j) { all.push_back(j); });
+        if (all.empty()) return 0;
+        m ^= all[rng() % all.size()].cells();
+    }
+    return m;
+}
+
+// The fewest marbles by trying every jump of every position, on the game's
+// own board and by its own rule, remembering positions already settled.
+int plain_fewest(std::map<std::vector<std::int16_t>, int>& known) {
+    std::vector<std::int16_t> key(&board[0][0], &board[0][0] + 49);
+    if (auto it = known.find(key); it != known.end()) return it->second;
+    int best = count_marbles();
+    for (int c = 0; c < 7; ++c)
+        for (int r = 0; r < 7; ++r) {
+            const int X = 200 + 40 * c, Y = 100 + 40 * r;
+            if (GetBoard(X, Y) != 1) continue;
+            for (const auto& [dx, dy] : {std::pair{40, 0}, {-40, 0}, {0, 40}, {0, -40}}) {
+                if (GetBoard(X + 2 * dx, Y + 2 * dy) != 0 || GetBoard(X + dx, Y + dy) != 1) continue;
+                SetBoard(X, Y, 0);
+                SetBoard(X + dx, Y + dy, 0);
+                SetBoard(X + 2 * dx, Y + 2 * dy, 1);
+                best = std::min(best, plain_fewest(known));
+                SetBoard(X, Y, 1);
+                SetBoard(X + dx, Y + dy, 1);
+                SetBoard(X + 2 * dx, Y + 2 * dy, 0);
+            }
+        }
+    known[key] = best;
+    return best;
+}
+
+// Plays a line of moves written as the tool writes them ("d2-d4-f4") on the
+// game's board by the game's rule; the number of marbles left, or -1 at the
+// first jump the game would refuse.
+int replay_on_the_game_board(const std::vector<std::string>& moves) {
+    for (const std::string& move : moves) {
+        for (std::size_t at = 0; at + 5 <= move.size(); at += 3) {
+            const int from = hole_by_name(move.substr(at, 2)), to = hole_by_name(move.substr(at + 3, 2));
+            if (from < 0 || to < 0 || move[at + 2] != '-') return -1;
+            const int X = 200 + 40 * column_of(from), Y = 100 + 40 * row_of(from);
+            const int dx = (column_of(to) - column_of(from)) * 20, dy = (row_of(to) - row_of(from)) * 20;
+            if ((dx != 0) == (dy != 0) || std::abs(dx + dy) != 40) return -1;
+            if (GetBoard(X, Y) != 1 || GetBoard(X + dx, Y + dy) != 1 || GetBoard(X + 2 * dx, Y + 2 * dy) != 0) return -1;
+            SetBoard(X, Y, 0);
+            SetBoard(X + dx, Y + dy, 0);
+            SetBoard(X + 2 * dx, Y + 2 * dy, 1);
+        }
+    }
+    return count_marbles();
+}
+
+struct ToolRun {
+    int status;
+    std::string out;
+};
+
+ToolRun run_tool(const std::string& arguments) {
+    const std::string command = std::string(PELLIGRAN_SOLVE) + " " + arguments + " 2>/dev/null";
+    std::FILE* pipe = popen(command.c_str(), "r");
+    std::string out;
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+    const int status = pclose(pipe);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+// The moves the tool printed: the lines after "A line of ...".
+std::vector<std::string> printed_moves(const std::string& out) {
+    std::vector<std::string> moves;
+    bool in_line = false;
+    for (const std::string& line : lines_of(out)) {
+        if (in_line) moves.push_back(line);
+        in_line = in_line || line.rfind("A line of ", 0) == 0;
+    }
+    return moves;
+}
+
+std::string answer(const std::string& out, const std::string& question) {
+    for (const std::string& line : lines_of(out))
+        if (line.rfind(question + ": ", 0) == 0) return line.substr(question.size() + 2);
+    return "(not printed)";
+}
+
+std::string board_file(const BoardText& rows, const std::string& name) {
+    game_test::set_board(rows);
+    const std::string path = testing::TempDir() + name;
+    EXPECT_EQ(write_board(path.c_str(), board), 1);
+    return path;
+}
+
+}  // namespace
+
+// ---- The solver's board against the game's rules
+
+TEST(SolverBoard, FindsTheJumpsThatTheGameCountsAndMakesOnRandomBoards) {
+    std::mt19937 rng(7);
+    for (int trial = 0; trial < 2000; ++trial) {
+        random_cells(rng, board, 60 + trial % 40, 20 + trial % 70);
+        const Board b = board_from_cells(board);
+        ASSERT_EQ(count_jumps(b), check()) << trial;
+        // Each jump the solver sees is one the game allows, and leaves the same board.
+        std::int16_t before[7][7];
+        std::memcpy(before, board, sizeof board);
+        for_each_jump(b, [&](Jump j) {
+            std::memcpy(board, before, sizeof board);
+            const int X = 200 + 40 * column_of(j.from), Y = 100 + 40 * row_of(j.from);
+            const int dx = (column_of(j.to) - column_of(j.from)) * 20, dy = (row_of(j.to) - row_of(j.from)) * 20;
+            ASSERT_EQ(GetBoard(X, Y), 1);
+            ASSERT_EQ(GetBoard(X + dx, Y + dy), 1);
+            ASSERT_EQ(GetBoard(X + 2 * dx, Y + 2 * dy), 0);
+            SetBoard(X, Y, 0);
+            SetBoard(X + dx, Y + dy, 0);
+            SetBoard(X + 2 * dx, Y + 2 * dy, 1);
+            EXPECT_EQ(board_from_cells(board).marbles, b.marbles ^ j.cells());
+        });
+    }
+}
+
+void make_each_jump_in_the_game();
+std::vector<std::pair<int, int>> attempts;  // (hole, arrow index) tried by MakeMove
+std::vector<int> made;                      // MakeMove's answers
+std::int16_t attempt_board[7][7];
+
+void make_each_jump_in_the_game() {
+    G();
+    for (const auto& [hole, arrow] : attempts) {
+        std::memcpy(board, attempt_board, sizeof board);
+        x = static_cast<std::int16_t>(200 + 40 * column_of(hole));
+        y = static_cast<std::int16_t>(100 + 40 * row_of(hole));
+        made.push_back(MakeMove(x, y));
+    }
+}
+
+TEST(SolverBoard, TheGameMakesExactlyTheJumpsTheSolverFinds) {
+    // Every marble and arrow tried by the game's own MakeMove, against the solver's jumps.
+    const char* arrows[4] = {"Right", "Left", "Down", "Up"};
+    std::mt19937 rng(11);
+    for (int trial = 0; trial < 20; ++trial) {
+        random_cells(rng, attempt_board, 85, 55);
+        const Board b = board_from_cells(attempt_board);
+        std::set<std::pair<int, int>> solver_jumps;
+        for_each_jump(b, [&](Jump j) { solver_jumps.insert({j.from, j.direction()}); });
+        attempts.clear();
+        made.clear();
+        std::string script;
+        for (Bits m = b.marbles; m; m &= m - 1)
+            for (int d = 0; d < 4; ++d) {
+                attempts.push_back({__builtin_ctzll(m), d});
+                script += std::string(arrows[d]) + "\n";
+            }
+        game_test::run(game_test::keys(script), make_each_jump_in_the_game);
+        ASSERT_EQ(made.size(), attempts.size());
+        for (std::size_t i = 0; i < attempts.size(); ++i)
+            EXPECT_EQ(made[i] == 1, solver_jumps.count(attempts[i]) == 1)
+                << hole_name(attempts[i].first) << " " << arrows[attempts[i].second];
+    }
+}
+
+TEST(SolverBoard, SymmetriesMoveEachHoleAsTheirTablesSay) {
+    EXPECT_EQ(symmetry_group(kCrossHoles), 0xFFu);
+    for (int s = 0; s < kSymmetries; ++s) {
+        Bits forms[kSymmetries];
+        const Bits sample = 0x1234567890ABCDULL & kCrossHoles;
+        all_symmetries(sample, forms);
+        EXPECT_EQ(forms[s], apply_symmetry(s, sample));
+        EXPECT_EQ(apply_symmetry(s, kCrossHoles), kCrossHoles);
+        for (int h = 0; h < 56; ++h) {
+            if (column_of(h) == 7) continue;
+            EXPECT_EQ(apply_symmetry(s, bit(h)), bit(apply_symmetry_to_hole(s, h))) << s << " " << h;
+            for (int d = 0; d < 4; ++d)
+                if (const Bits cells = kJumpImages.cells(0, h, d)) {
+                    EXPECT_EQ(kJumpImages.cells(s, h, d), apply_symmetry(s, cells));
+                }
+        }
+    }
+    // A layout without the mirror has only the symmetries that keep it.
+    EXPECT_EQ(symmetry_group(kCrossHoles | bit(hole_index(0, 0))), 0x11u);
+}
+
+TEST(SolverBoard, NoJumpChangesThePositionClass) {
+    std::mt19937 rng(3);
+    for (int trial = 0; trial < 200; ++trial) {
+        const Bits m = random_play(rng, static_cast<int>(rng() % 31));
+        if (m) {
+            EXPECT_EQ(position_class(m), position_class(kCrossHoles & ~bit(kCentre)));
+        }
+    }
+}
+
+// ---- Answers
+
+TEST(Solver, SmallBoardsWithAnswersCheckedByHand) {
+    const struct {
+        const char* label;
+        BoardText board;
+        int fewest;
+        std::set<std::vector<std::string>> lines;  // every line that leaves the fewest
+        int centre;  // can one marble end in d4
+    } cases[] = {
+        {"one jump left", {"  ...  ", "  ...  ", ".......", ".oo....", ".......", "  ...  ", "  ...  "}, 1, {{"b4-d4"}, {"c4-a4"}}, 1},
+        {"no jump", {"  o..  ", "  ...  ", ".......", ".......", ".......", "  ...  ", "  ..o  "}, 2, {{}}, 0},
+        {"two marbles apart", {"  ...  ", "  ...  ", ".o.....", ".......", ".....o.", "  ...  ", "  ...  "}, 2, {{}}, 0},
+        {"a line of three", {"  ...  ", "  ...  ", ".......", ".ooo...", ".......", "  ...  ", "  ...  "}, 2,
+         {{"c4-a4"}, {"c4-e4"}}, 0},
+        {"one marble already", {"  ...  ", "  ...  ", ".......", "...o...", ".......", "  ...  ", "  ...  "}, 1, {{}}, 1},
+        {"a double jump", {"  ...  ", "  ...  ", ".......", "oo.....", "..o....", "  ...  ", "  ...  "}, 1,
+         {{"a4-c4", "c4-c6"}, {"a4-c4", "c5-c3"}}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const Board b = board_of(c.board);
+        Solver solver(b.holes);
+        const Fewest f = solver.fewest(b.marbles);
+        EXPECT_EQ(f.marbles, c.fewest);
+        EXPECT_EQ(solver.to_one(b.marbles, kCentre).has_value(), c.centre == 1);
+        std::vector<std::string> line;
+        for (const Jump& j : f.line) line.push_back(hole_name(j.from) + "-" + hole_name(j.to));
+        EXPECT_EQ(c.lines.count(line), 1u) << testing::PrintToString(line);
+    }
+}
+
+TEST(Solver, FewestEqualsAPlainExhaustiveSearchOnRandomPositions) {
+    std::mt19937 rng(5);
+    for (int trial = 0; trial < 60; ++trial) {
+        // Positions of play from 12 marbles down, and boards of any layout.
+        std::int16_t cells[7][7];
+        if (trial % 2) {
+            const Bits m = random_play(rng, 20 + trial % 10);
+            if (!m) continue;
+            for (int c = 0; c < 7; ++c)
+                for (int r = 0; r < 7; ++r) {
+                    const Bits b = bit(hole_index(c, r));
+                    cells[c][r] = static_cast<std::int16_t>(!(kCrossHoles & b) ? -1 : (m & b) ? 1 : 0);
+                }
+        } else {
+            random_cells(rng, cells, 80, 25);
+        }
+        const Board b = board_from_cells(cells);
+        if (__builtin_popcountll(b.marbles) > 12) continue;
+        std::memcpy(board, cells, sizeof board);
+        std::map<std::vector<std::int16_t>, int> known;
+        const int expected = plain_fewest(known);
+        Solver solver(b.holes);
+        const Fewest f = solver.fewest(b.marbles);
+        EXPECT_EQ(f.marbles, expected) << trial;
+        Bits after = b.marbles;
+        for (const Jump& j : f.line) {
+            ASSERT_TRUE(b.holes & bit(j.to));
+            after ^= j.cells();
+        }
+        EXPECT_EQ(__builtin_popcountll(after), expected);
+        EXPECT_EQ(count_jumps({b.holes, after}), 0);
+    }
+}
+
+// ---- The tool
+
+TEST(Tool, EveryPrintedLineReplaysOnTheGameBoardAndLeavesWhatItSays) {
+    std::mt19937 rng(9);
+    std::vector<std::string> files;
+    for (const auto& p : classic::kProblems) files.push_back(std::string(PELLIGRAN_BOARDS) + "/" + p.name + ".board");
+    for (int trial = 0; trial < 12; ++trial) {
+        const Bits m = random_play(rng, 8 + 2 * trial);
+        if (!m) continue;
+        BoardText rows(7, std::string(7, ' '));
+        for (int h = 0; h < 56; ++h)
+            if (kCrossHoles & bit(h)) rows[static_cast<std::size_t>(row_of(h))][static_cast<std::size_t>(column_of(h))] = (m & bit(h)) ? 'o' : '.';
+        files.push_back(board_file(rows, "played" + std::to_string(trial) + ".board"));
+    }
+    for (const std::string& file : files) {
+        SCOPED_TRACE(file);
+        const ToolRun run = run_tool(file);
+        ASSERT_EQ(run.status, 0);
+        std::int16_t cells[7][7];
+        ASSERT_EQ(read_board(file.c_str(), cells), 1);
+        std::memcpy(board, cells, sizeof board);
+        const int fewest = std::stoi(answer(run.out, "Fewest marbles that can be left"));
+        EXPECT_EQ(replay_on_the_game_board(printed_moves(run.out)), fewest);
+        EXPECT_EQ(check(), 0);
+        EXPECT_EQ(answer(run.out, "One marble can be left"), fewest == 1 ? "yes" : "no");
+    }
+}
+
+TEST(Tool, TargetHoleGivesALineEndingThereOrSaysThereIsNone) {
+    const std::string cross = std::string(PELLIGRAN_BOARDS) + "/cross.board";
+    const struct {
+        const char* hole;
+        bool possible;
+    } cases[] = {{"d4", true}, {"d1", true}, {"d7", false}, {"a4", false}, {"a1", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.hole);
+        const ToolRun run = run_tool("--target " + std::string(c.hole) + " " + cross);
+        ASSERT_EQ(run.status, 0);
+        if (c.possible) {
+            std::int16_t cells[7][7];
+            ASSERT_EQ(read_board(cross.c_str(), cells), 1);
+            std::memcpy(board, cells, sizeof board);
+            EXPECT_EQ(replay_on_the_game_board(printed_moves(run.out)), 1);
+            EXPECT_EQ(board[c.hole[0] - 'a'][c.hole[1] - '1'], 1);
+        } else {
+            EXPECT_NE(run.out.find(std::string("No line leaves one marble in ") + c.hole + "."), std::string::npos)
+                << run.out;
+        }
+    }
+}
+
+TEST(Tool, RefusesWhatTheGameWouldNotLoadWithOneLineAndStatusOne) {
+    const std::string bad = testing::TempDir() + "short.board";
+    std::ofstream(bad) << "not a board";
+    const std::string command = std::string(PELLIGRAN_SOLVE) + " " + bad + " 2>&1";
+    std::FILE* pipe = popen(command.c_str(), "r");
+    char buffer[512] = {};
+    const std::size_t n = std::fread(buffer, 1, sizeof buffer - 1, pipe);
+    EXPECT_EQ(WEXITSTATUS(pclose(pipe)), 1);
+    const std::string said(buffer, n);
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_NE(said.find("short.board"), std::string::npos);
+    EXPECT_EQ(run_tool("--target z9 " + bad).status, 2);
+    EXPECT_EQ(run_tool("").status, 2);
+}
+
+TEST(Tool, JsonGivesTheSameAnswers) {
+    const ToolRun run = run_tool("--json " + std::string(PELLIGRAN_BOARDS) + "/cross.board");
+    ASSERT_EQ(run.status, 0);
+    for (const char* field : {"\"marbles\": 6", "\"fewest\": 1", "\"one_marble\": true", "\"one_marble_in_centre\": true",
+                              "\"ends_in\": \"d4\"", "\"rating\": \"You Are Intelligent !\""})
+        EXPECT_NE(run.out.find(field), std::string::npos) << field << " in " << run.out;
+}
+
+// ---- The classic problems
+
+TEST(ClassicBoards, EachFileIsItsPictureAndEndsWithOneMarbleInItsHole) {
+    for (const auto& p : classic::kProblems) {
+        SCOPED_TRACE(p.name);
+        const std::string file = std::string(PELLIGRAN_BOARDS) + "/" + p.name + ".board";
+        std::int16_t cells[7][7];
+        ASSERT_EQ(read_board(file.c_str(), cells), 1);
+        std::memcpy(board, cells, sizeof board);
+        EXPECT_EQ(game_test::board_text(), BoardText(p.rows.begin(), p.rows.end()));
+        const ToolRun run = run_tool("--target " + std::string(p.last_hole) + " " + file);
+        ASSERT_EQ(run.status, 0);
+        EXPECT_EQ(answer(run.out, "One marble can be left"), "yes");
+        EXPECT_EQ(replay_on_the_game_board(printed_moves(run.out)), 1);
+        EXPECT_EQ(board[p.last_hole[0] - 'a'][p.last_hole[1] - '1'], 1);
+    }
+}
+
+// ---- The census
+
+std::string file_bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST(Census, MatchesThePublishedTableLineByLine) {
+    const std::string table = testing::TempDir() + "winnable.table";
+    const ToolRun run = run_tool("--census --threads 4 --table " + table);
+    ASSERT_EQ(run.status, 0);
+    // The table compiled into the solver is this census's own.
+    EXPECT_TRUE(file_bytes(table) == file_bytes(PELLIGRAN_WINNABLE_TABLE)) << "remake tools/solve/winnable.table";
+    const std::vector<unsigned long long> by_moves = {1,       1,       2,       9,       47,      263,    1452,  7772,
+                                                      38150,   164297,  585567,  1641177, 3426496, 5111387, 5327135,
+                                                      3909899, 2093768, 843917,  255301,  57579,   10037,  1268,  148, 15};
+    const std::vector<std::string> lines = lines_of(run.out);
+    const auto moves_table = std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("By moves", 0) == 0; });
+    ASSERT_NE(moves_table, lines.end());
+    for (std::size_t m = 0; m < by_moves.size(); ++m) {
+        std::istringstream row(*(moves_table + 2 + static_cast<std::ptrdiff_t>(m)));
+        unsigned long long moves = 0, positions = 0;
+        row >> moves >> positions;
+        EXPECT_EQ(moves, m);
+        EXPECT_EQ(positions, by_moves[m]) << "after " << m << " moves";
+    }
+    EXPECT_EQ(*(moves_table + 2 + static_cast<std::ptrdiff_t>(by_moves.size())), "total   23475688");
+    // The table by jumps adds up to the same, from 32 marbles down to 1.
+    unsigned long long by_jumps = 0, jumps_rows = 0;
+    for (auto it = lines.begin() + 4; it != moves_table && it->rfind("total", 0) != 0; ++it, ++jumps_rows) {
+        std::istringstream row(*it);
+        unsigned long long jumps = 0, marbles = 0, positions = 0, to_one = 0, to_centre = 0;
+        row >> jumps >> marbles >> positions >> to_one >> to_centre;
+        EXPECT_EQ(jumps + marbles, 32u);
+        // The solver counts on this: before the last jump, every position
+        // that can end with one marble can end with it in the centre.
+        if (marbles > 1) {
+            EXPECT_EQ(to_one, to_centre) << "after " << jumps << " jumps";
+        }
+        by_jumps += positions;
+    }
+    EXPECT_EQ(jumps_rows, 32u);
+    EXPECT_EQ(by_jumps, 23475688u);
+    EXPECT_NE(run.out.find("Can still be brought down to one marble: "), std::string::npos);
+}
+
+// ---- A key script played by the game
+
+namespace {
+BoardText rated_board;
+void rate_the_given_board() {
+    G();
+    Background();
+    game_test::set_board(rated_board);
+    DrawBoard();
+    check();
+    finish();
+}
+}  // namespace
+
+TEST(Keys, TheHeadlessGamePlaysTheScriptToTheCounterAndRatingPromised) {
+    const struct {
+        const char* board;
+        int left;
+    } cases[] = {{"boards/cross.board", 1}, {"boards/fireplace.board", 1}, {"two.board", 2}};
+    const std::string folder = testing::TempDir() + "keys/";
+    std::filesystem::create_directories(folder + "boards");
+    for (const auto& p : classic::kProblems)
+        std::filesystem::copy_file(std::string(PELLIGRAN_BOARDS) + "/" + p.name + ".board",
+                                   folder + "boards/" + p.name + ".board",
+                                   std::filesystem::copy_options::overwrite_existing);
+    const InFolder in(folder);
+    game_test::set_board({"  ...  ", "  o..  ", ".......", ".......", ".......", "  .o.  ", "  .o.  "});
+    ASSERT_EQ(write_board("two.board", board), 1);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.board);
+        const ToolRun solved = run_tool(std::string("--keys solution.keys ") + c.board);
+        ASSERT_EQ(solved.status, 0);
+        EXPECT_EQ(std::stoi(answer(solved.out, "Fewest marbles that can be left")), c.left);
+        std::ifstream script("solution.keys");
+        const std::string text((std::istreambuf_iterator<char>(script)), std::istreambuf_iterator<char>());
+        const game_test::Run played = game_test::run(game_test::keys(text), game_main);
+        EXPECT_EQ(played.status, platform::kScriptRanOut);
+        EXPECT_EQ(count_marbles(), c.left);
+        ASSERT_FALSE(played.key_waits.empty());
+        const platform::Frame shown = played.key_waits.back();
+        EXPECT_EQ(game_test::counter_shown(shown), c.left);
+        // The rating dialog, as the game itself draws it for this board.
+        rated_board = game_test::board_text();
+        const game_test::Run rated = game_test::run(game_test::keys("Space"), rate_the_given_board);
+        ASSERT_FALSE(rated.key_waits.empty());
+        for (int py = 155; py <= 240; ++py)
+            for (int px = 220; px <= 425; ++px)
+                ASSERT_EQ(game_test::at(shown, px, py), game_test::at(rated.key_waits[0], px, py)) << px << ", " << py;
+    }
+}

@@ -1,0 +1,25 @@
+// The census of the positions that play can reach from the game's start,
+// counted up to the board's 8 symmetries: by jumps made, by the least
+// number of moves (a move being the run of jumps of one marble), and how
+// many of them can still be brought down to one marble.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace solve {
+
+struct Census {
+    std::vector<std::uint64_t> by_jumps;         // [j]: positions after j jumps (32 - j marbles)
+    std::vector<std::uint64_t> to_one_by_jumps;  // [j]: of those, the ones that can end with one marble
+    std::vector<std::uint64_t> to_centre_by_jumps;  // [j]: ... with that marble in the centre
+    std::vector<std::uint64_t> by_moves;         // [m]: positions whose least number of moves is m
+    // [j] for the first levels: the canonical positions that can end in the centre.
+    std::vector<std::vector<std::uint64_t>> to_centre;
+    std::uint64_t total() const;
+};
+
+// `threads` workers share each level; 1 runs it all on the calling thread.
+Census take_census(unsigned threads);
+
+}  // namespace solve
