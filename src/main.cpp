@@ -30,6 +30,14 @@ int usage_error(const std::string& message, bool with_usage) {
     return kUsageError;
 }
 
+// The answer of --help or --version; one that could not be written (a full
+// disk, a closed standard output) is a failure, as for the GNU tools.
+int answer(const char* text) {
+    if (std::fputs(text, stdout) >= 0 && std::fflush(stdout) == 0) return 0;
+    std::fprintf(stderr, "pelligran: cannot write to standard output: %s\n", std::strerror(errno));
+    return 1;
+}
+
 // The keys of --playback, read whole before the window opens.
 bool read_script(const std::string& path, std::vector<platform::ScriptedKey>& keys, std::string& why) {
     std::unique_ptr<std::FILE, decltype(&std::fclose)> in(std::fopen(path.c_str(), "rb"), &std::fclose);
@@ -67,11 +75,9 @@ int main(int argc, char** argv) {
     const program::Options options = program::parse_options(std::vector<std::string>(argv + 1, argv + argc));
     switch (options.action) {
     case program::Action::show_help:
-        std::fputs(program::kUsage, stdout);
-        return 0;
+        return answer(program::kUsage);
     case program::Action::show_version:
-        std::puts("pelligran " PELLIGRAN_VERSION);
-        return 0;
+        return answer("pelligran " PELLIGRAN_VERSION "\n");
     case program::Action::usage_error:
         return usage_error(options.error, true);
     case program::Action::play:

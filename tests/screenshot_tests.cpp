@@ -1,6 +1,7 @@
 // Where Print Screen saves the screen, and that it never overwrites a file.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -86,6 +87,28 @@ TEST_F(Screenshot, IsNamedByTheTimeAndNeverOverwritesAFile) {
     platform::Frame read{};
     ASSERT_TRUE(platform::read_png(third.c_str(), read));
     EXPECT_TRUE(read == frame);
+}
+
+// A picture is for sharing: it gets the permissions the player's umask gives
+// any new file, as the pictures of other programs do.
+TEST_F(Screenshot, TakesItsPermissionsFromTheUmask) {
+    struct Case {
+        mode_t mask;
+        fs::perms expected;
+    };
+    const Case cases[] = {
+        {022, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read},
+        {077, fs::perms::owner_read | fs::perms::owner_write},
+    };
+    for (const Case& c : cases) {
+        const mode_t before = umask(c.mask);
+        std::string why;
+        const fs::path saved = program::save_screenshot(platform::Frame{}, home_, 0, why);
+        umask(before);
+        ASSERT_FALSE(saved.empty()) << why;
+        EXPECT_EQ(fs::status(saved).permissions(), c.expected) << std::oct << c.mask;
+        fs::remove(saved);
+    }
 }
 
 TEST_F(Screenshot, SaysWhyWhenTheFolderCannotTakeIt) {

@@ -1,6 +1,7 @@
 // Print Screen's pictures.
 #include "program/screenshot.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -61,8 +62,12 @@ std::filesystem::path save_screenshot(const platform::Frame& frame, const std::f
         why = std::strerror(errno);
         return {};
     }
+    // mkstemp makes the file private; a picture gets what the umask gives any new file.
+    const mode_t mask = umask(0);
+    umask(mask);
+    const bool shared = fchmod(claimed, 0666 & ~mask) == 0;
     close(claimed);
-    const bool written = platform::write_png(frame, drawn.c_str());
+    const bool written = shared && platform::write_png(frame, drawn.c_str());
     std::filesystem::path saved;
     if (!written) why = "cannot write the picture";
 

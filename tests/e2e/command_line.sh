@@ -28,6 +28,14 @@ for version in --version -V; do
     [ "$(cat "$WORK/out")" = "pelligran 1.0.0" ] || fail "$version: $(cat "$WORK/out")"
 done
 
+# An answer that cannot be written is an error, as for the GNU tools.
+for answer in --help --version; do
+    STATUS=0
+    env -u DISPLAY -u WAYLAND_DISPLAY timeout 10 "$GAME" "$answer" >/dev/full 2>"$WORK/err" </dev/null || STATUS=$?
+    [ "$STATUS" = 1 ] || fail "$answer on a full disk: status $STATUS, not 1"
+    [ "$(grep -c '^pelligran: ' "$WORK/err")" = 1 ] || fail "$answer on a full disk: $(cat "$WORK/err")"
+done
+
 for wrong in --bogus -x stray "--scale 0" "--scale" "--fullscreen=1" "--playback $WORK/missing.keys"; do
     # shellcheck disable=SC2086  # the words are the arguments
     run_without_display $wrong
