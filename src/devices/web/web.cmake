@@ -45,7 +45,8 @@ add_custom_command(
 add_custom_target(site ALL DEPENDS ${SITE}/index.html ${SITE}/pelligran-32.png pelligran)
 
 # The unit tests also run on Emscripten's own file system, under node: all
-# but those of the PNG files (no libpng here) and of the soak (inotify).
+# but those of the PNG files and screenshots (no libpng here) and of the soak
+# (inotify).
 # The core is built again for them with exceptions caught, as the headless
 # device ends a run by throwing.
 set(GTEST_SOURCE_DIR /usr/src/googletest CACHE PATH "GoogleTest's sources, built here with Emscripten")
@@ -53,9 +54,11 @@ set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 add_subdirectory(${GTEST_SOURCE_DIR} googletest EXCLUDE_FROM_ALL)
 file(GLOB WEB_TEST_SOURCES CONFIGURE_DEPENDS tests/*_tests.cpp)
-list(REMOVE_ITEM WEB_TEST_SOURCES ${PROJECT_SOURCE_DIR}/tests/pc_tests.cpp ${PROJECT_SOURCE_DIR}/tests/soak_tests.cpp)
+list(REMOVE_ITEM WEB_TEST_SOURCES ${PROJECT_SOURCE_DIR}/tests/pc_tests.cpp ${PROJECT_SOURCE_DIR}/tests/soak_tests.cpp
+    ${PROJECT_SOURCE_DIR}/tests/screenshot_tests.cpp)
 add_library(pelligran_test_core STATIC ${WEB_CORE_SOURCES} ${FONT_TABLES}
-    src/devices/headless/headless_device.cpp src/devices/headless/key_script.cpp)
+    src/devices/headless/headless_device.cpp src/devices/headless/key_script.cpp
+    src/program/options.cpp src/program/key_recording.cpp)
 target_include_directories(pelligran_test_core PUBLIC src)
 target_compile_options(pelligran_test_core PUBLIC -fexceptions)
 target_link_options(pelligran_test_core PUBLIC -fexceptions)
