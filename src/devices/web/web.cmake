@@ -68,13 +68,14 @@ target_link_libraries(pelligran_tests PRIVATE pelligran_test_core gtest_main)
 target_link_options(pelligran_tests PRIVATE -sENVIRONMENT=node -sALLOW_MEMORY_GROWTH -sEXIT_RUNTIME
     "SHELL:--embed-file ${PROJECT_SOURCE_DIR}/tests/scripts@${PROJECT_SOURCE_DIR}/tests/scripts")
 
-# Pipes and file size limits are not in Emscripten's file system, and its
-# readlink gives a link's target made absolute.
+# Pipes, file size limits and other users are not in Emscripten's file
+# system, and its readlink gives a link's target made absolute.
 set(TESTS_NEEDING_THE_KERNEL
     BoardFile.ReadRefusesAnythingButASavedBoardAndLeavesTheCells
     BoardFile.SaveRefusesATargetThatIsNoRegularFileAndCreatesNothing
     BoardFile.FailedWriteLeavesTheOldFileByteForByteAndNoTemporaryFile
     BoardFile.SaveReplacesTheFileALinkPointsTo
+    BoardFile.SaveRefusesAFileThePlayerCannotWrite
     SavePrompt.RefusedFileLeavesBoardAndScreenButThePromptAndName)
 list(JOIN TESTS_NEEDING_THE_KERNEL ":" KERNEL_FILTER)
 enable_testing()
