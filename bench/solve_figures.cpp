@@ -2,7 +2,8 @@
 // VALUE" line each: the census against the same search written plainly, on
 // one core and on all, its peak memory, and the time to answer boards.
 //
-// Usage: solve-figures [census|solve|all]
+// Usage: solve-figures [census|solve|reached|all]
+// (reached: only the boards play reaches, the quick part)
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -136,8 +137,7 @@ double median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
-void solve_figures() {
-    std::mt19937_64 rng(2026);
+void reached_figures(std::mt19937_64& rng) {
     std::vector<double> all;
     double worst = 0;
     int worst_level = 0;
@@ -159,7 +159,9 @@ void solve_figures() {
     result("reached_worst_ms", worst);
     result("reached_worst_level", worst_level);
     result("reached_over_50_ms", static_cast<double>(std::count_if(all.begin(), all.end(), [](double ms) { return ms > 50; })));
+}
 
+void unreached_figures(std::mt19937_64& rng) {
     // Boards no game reaches: the classic problems and random marbles on the cross.
     std::vector<double> unreached;
     for (const auto& p : classic::kProblems) {
@@ -187,6 +189,10 @@ void solve_figures() {
 int main(int argc, char** argv) {
     const std::string what = argc > 1 ? argv[1] : "all";
     if (what == "census" || what == "all") census_figures();
-    if (what == "solve" || what == "all") solve_figures();
+    if (what == "solve" || what == "reached" || what == "all") {
+        std::mt19937_64 rng(2026);
+        reached_figures(rng);
+        if (what != "reached") unreached_figures(rng);
+    }
     return 0;
 }
