@@ -110,18 +110,6 @@ void census_figures() {
 
 // ---- Answering boards
 
-// A position after `jumps` random jumps from the start, or 0 when play ended first.
-Bits random_play(std::mt19937_64& rng, int jumps) {
-    Bits m = kCrossHoles & ~bit(kCentre);
-    for (int i = 0; i < jumps; ++i) {
-        std::vector<Jump> all;
-        for_each_jump({kCrossHoles, m}, [&](Jump j) { all.push_back(j); });
-        if (all.empty()) return 0;
-        m ^= all[rng() % all.size()].cells();
-    }
-    return m;
-}
-
 // Milliseconds for a fresh solver to answer, as the tool does: the fewest
 // and a line, then whether one marble can end in the centre.
 double answer_ms(Bits holes, Bits marbles) {

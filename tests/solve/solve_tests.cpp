@@ -47,19 +47,6 @@ void random_cells(std::mt19937& rng, std::int16_t cells[7][7], int hole_percent,
         }
 }
 
-// A position reached from the start by `jumps` random jumps, or 0 when the
-// game ended before.
-Bits random_play(std::mt19937& rng, int jumps) {
-    Bits m = kCrossHoles & ~bit(kCentre);
-    for (int i = 0; i < jumps; ++i) {
-        std::vector<Jump> all;
-        for_each_jump({kCrossHoles, m}, [&](Jump j) { all.push_back(j); });
-        if (all.empty()) return 0;
-        m ^= all[rng() % all.size()].cells();
-    }
-    return m;
-}
-
 // The fewest marbles by trying every jump of every position, on the game's
 // own board and by its own rule, remembering positions already settled.
 int plain_fewest(std::map<std::vector<std::int16_t>, int>& known) {

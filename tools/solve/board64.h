@@ -5,6 +5,7 @@
 // shift from carrying a marble from the end of one row to the next.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -59,6 +60,21 @@ void for_each_jump(const Board& b, F&& f) {
             const int from = __builtin_ctzll(j);
             f(Jump{from, from + 2 * kSteps[d]});
         }
+}
+
+// The marbles after `jumps` jumps drawn at random by `rng` from the start of
+// the game, or 0 when no jump was left before.
+template <class Rng>
+Bits random_play(Rng& rng, int jumps) {
+    Bits m = kCrossHoles & ~bit(kCentre);
+    for (int i = 0; i < jumps; ++i) {
+        Jump all[4 * 64];
+        int count = 0;
+        for_each_jump({kCrossHoles, m}, [&](Jump j) { all[count++] = j; });
+        if (count == 0) return 0;
+        m ^= all[rng() % static_cast<std::size_t>(count)].cells();
+    }
+    return m;
 }
 
 // A board of the game, board[column][row] with -1 no hole, 0 empty, 1 marble.
