@@ -38,7 +38,7 @@ namespace platform {
 
 namespace {
 
-constexpr double kNever = std::numeric_limits<double>::infinity();
+constexpr double kNever = FramePacing::kNever;
 
 // SDL's pumps are skipped while the window system sends nothing, up to this.
 constexpr double kLongestUnpumpedMs = 250;

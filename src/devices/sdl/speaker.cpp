@@ -50,7 +50,7 @@ void Speaker::set(int hz, double now_ms) {
     if (unavailable_) return;
     if (hz > 0 && !asked_open_) {
         if (!keeper_.joinable()) keeper_ = std::thread(&Speaker::keep_device, this);
-        asked_open_ = open_wanted_ = true;
+        asked_open_ = true;
         segments_.assign(1, {0, kLeadSamples, 0});
         asked_.notify_one();
     }
@@ -69,7 +69,7 @@ double Speaker::close_due_ms() const {
 void Speaker::close_if_due(double now_ms) {
     if (now_ms < close_due_ms()) return;
     const std::lock_guard lock(mutex_);
-    asked_open_ = open_wanted_ = false;
+    asked_open_ = false;
     asked_.notify_one();
 }
 
@@ -91,7 +91,7 @@ void Speaker::keep_device() {
     bool audio_started = false;
     std::unique_lock lock(mutex_);
     for (;;) {
-        asked_.wait(lock, [&] { return stopping_ || open_wanted_ != (device != 0); });
+        asked_.wait(lock, [&] { return stopping_ || asked_open_ != (device != 0); });
         if (stopping_) break;
         if (device == 0) {
             // A device that was closing may have played into the tones laid

@@ -51,7 +51,8 @@ private:
     SDL_AudioDeviceID open_device();
     static void SDLCALL fill(void* userdata, Uint8* stream, int length);
 
-    // The game's side.
+    // The game's side; asked_open_ is written under the mutex, which the
+    // speaker's thread reads it under.
     bool asked_open_ = false;
     bool sounding_ = false;
     double changed_ms_ = 0;
@@ -60,7 +61,6 @@ private:
     // Shared by the game, the speaker's thread and the audio thread.
     std::mutex mutex_;
     std::condition_variable asked_;
-    bool open_wanted_ = false;
     bool stopping_ = false;
     bool unavailable_ = false;
     std::deque<Segment> segments_;  // never empty once a tone has been asked for
