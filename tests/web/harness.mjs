@@ -67,13 +67,18 @@ export function recordTones() {
     window.pelligranTones = [];
     const Original = window.AudioContext;
     window.AudioContext = class extends Original {
+        constructor(...args) {
+            super(...args);
+            window.pelligranAudio = this;
+        }
         createOscillator() {
             const oscillator = super.createOscillator();
             const tone = {};
             const start = oscillator.start.bind(oscillator);
             const stop = oscillator.stop.bind(oscillator);
             oscillator.start = (...args) => {
-                Object.assign(tone, { type: oscillator.type, hz: oscillator.frequency.value, start: performance.now() });
+                Object.assign(tone, { type: oscillator.type, hz: oscillator.frequency.value, start: performance.now(),
+                    audioAt: this.currentTime });
                 window.pelligranTones.push(tone);
                 start(...args);
             };

@@ -108,6 +108,26 @@ test("a whole game won, played again, left, wiped and its credits", async () => 
     await page.close();
 });
 
+// A running audio context renders silence on a core of its own.
+test("the sound output sleeps while quiet and wakes for the next beep", async () => {
+    const { page, errors } = await openPage();
+    const beeps = replay("Space Enter Up Enter Up", {});
+    await play(page, beeps, 0, 3);
+    await page.waitForFunction(() => window.pelligranTones.length === 1 && window.pelligranTones[0].stop);
+    await page.waitForFunction(() => window.pelligranAudio.state === "suspended", null, { timeout: 3000 });
+    await play(page, beeps, 3);
+    await expectCanvas(page, beeps.shots.at(-1), "the board after the second refused jump");
+    await page.waitForFunction(() => window.pelligranTones.length === 2 && window.pelligranTones[1].stop);
+    const [, second] = await page.evaluate(() => window.pelligranTones);
+    assert.equal(second.hz, 800);
+    const length = second.stop - second.start;
+    assert.ok(length >= 95 && length <= 130, `the second tone lasts ${length} ms, not 100`);
+    await page.waitForFunction(() => window.pelligranAudio.currentTime > 0.2 + window.pelligranTones[1].audioAt,
+        null, { timeout: 3000 });
+    assert.deepEqual(errors, []);
+    await page.close();
+});
+
 test("a browser without WebAssembly gets a sentence", async () => {
     const page = await browser.context.newPage();
     await page.addInitScript(() => { delete window.WebAssembly; });

@@ -46,13 +46,20 @@ EM_JS(void, put_on_canvas, (const void* rgba, int left, int top, int width, int 
 });
 
 // Browsers start sound only from a user's gesture: the first key is one.
-EM_JS(void, resume_audio, (), {
+// A running audio context keeps the output rendering silence, about a
+// percent of a core, so it runs only around keys and tones: every key wakes
+// it, since a key is what makes a beep, and it sleeps after a second of quiet.
+EM_JS(void, wake_audio, (), {
     if (!Module.audio) {
         var Context = window.AudioContext || window.webkitAudioContext;
         if (!Context) return;
         Module.audio = new Context();
     }
     Module.audio.resume();
+    clearTimeout(Module.audioSleep);
+    Module.audioSleep = setTimeout(function() {
+        if (!Module.tone) Module.audio.suspend();
+    }, 1000);
 });
 
 EM_JS(void, play_tone, (int hz), {
@@ -150,7 +157,10 @@ public:
         }
     }
 
-    void tone(int hz) override { play_tone(hz); }
+    void tone(int hz) override {
+        play_tone(hz);
+        wake_audio();  // the second of quiet counts from the tone's end
+    }
 
 private:
     double elapsed_ms() const { return emscripten_get_now() - opened_ms_; }
@@ -171,7 +181,7 @@ private:
 
     static EM_BOOL on_key_down(int, const EmscriptenKeyboardEvent* event, void* device) {
         auto& self = *static_cast<WebDevice*>(device);
-        resume_audio();
+        wake_audio();
         const auto key = self.keyboard_.key_down(event->code, event->key, event->shiftKey != 0,
                                                  event->ctrlKey != 0, event->altKey != 0);
         if (self.keyboard_.full_screen_key()) {
