@@ -2,6 +2,7 @@
 // flags of the event, through the one PC key table.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -35,6 +36,23 @@ TEST(WebKeys, CodeNamesAreTheKeyTablesUsbPositions) {
         {"ShiftLeft", 0}, {"MetaLeft", 0}, {"AudioVolumeUp", 0}, {"", 0}, {"keya", 0},
     };
     for (const auto& c : cases) EXPECT_EQ(platform::usage_of_code(c.code), c.usage) << c.code;
+}
+
+// The page keeps exactly these keys from the browser.
+TEST(WebKeys, TheNamesListedAreEveryCodeWithAPcKey) {
+    const std::string names = platform::key_code_names();
+    std::size_t count = 0;
+    for (std::size_t at = 0; at <= names.size();) {
+        const std::size_t end = std::min(names.find(' ', at), names.size());
+        const std::string name = names.substr(at, end - at);
+        EXPECT_NE(platform::usage_of_code(name), platform::usb::NONE) << "'" << name << "'";
+        ++count;
+        at = end + 1;
+    }
+    EXPECT_EQ(count, 96u);
+    for (const char* name : {"KeyA", "Digit0", "Enter", "F11", "ArrowUp", "Numpad5", "IntlBackslash"})
+        EXPECT_NE(names.find(name), std::string::npos) << name;
+    EXPECT_EQ(names.find("Shift"), std::string::npos);
 }
 
 TEST(WebKeys, KeyDownsGiveThePcKeysOfTheWindow) {

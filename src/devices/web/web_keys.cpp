@@ -87,6 +87,15 @@ int usage_of_code(std::string_view code) {
     return usb::NONE;
 }
 
+std::string key_code_names() {
+    std::string names;
+    for (const CodeName& name : kCodeNames) {
+        if (!names.empty()) names += ' ';
+        names += name.name;
+    }
+    return names;
+}
+
 unsigned BrowserKeyboard::modifiers(std::string_view code, std::string_view key, bool shift, bool ctrl,
                                     bool alt) const {
     const auto side = [&](bool down, unsigned left, unsigned right) {
