@@ -13,6 +13,10 @@ Module.sendSavedGames = function () {
 
 onmessage = function (event) {
   var message = event.data;
+  if (message.type === "canvas") {
+    Module.screen = message.canvas.getContext("2d", {alpha: false});
+    return;
+  }
   // Until the stored folder is read in and listed, nothing runs to take them.
   if (!Module.savedGamesShown) return;
   if (message.type === "keydown") {
