@@ -106,7 +106,7 @@ const playwrightKeys = { Space: "Space", Enter: "Enter", Esc: "Escape", Backspac
     Up: "ArrowUp", Down: "ArrowDown", Left: "ArrowLeft", Right: "ArrowRight" };
 
 // RGB bytes of a PNG, as the canvas holds them (without alpha).
-function rgbOf(png) {
+export function rgbOf(png) {
     return execFileSync("convert", [png, "-depth", "8", "rgb:-"], { maxBuffer: 4 << 20 }).toString("base64");
 }
 

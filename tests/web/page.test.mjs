@@ -1,10 +1,11 @@
 // The game in a real Chromium, key for key against pelligran-replay on the
 // same script: every screen compared pixel for pixel with the canvas.
 import assert from "node:assert/strict";
-import { readFileSync } from "node:fs";
-import { join } from "node:path";
+import { mkdtempSync, readFileSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { dirname, join } from "node:path";
 import { after, before, test } from "node:test";
-import { expectCanvas, openBrowser, play, recordTones, replay, serveSite } from "./harness.mjs";
+import { expectCanvas, openBrowser, play, recordTones, replay, rgbOf, serveSite } from "./harness.mjs";
 
 let server;
 let browser;
@@ -141,6 +142,12 @@ test("F11 and Alt+Enter switch to full screen and back, and never reach the game
     const { page, errors } = await openPage();
     const title = replay("Space", {});
     await expectCanvas(page, title.shots[0], "the title");
+    // What the worker draws is what the page shows.
+    const shown = join(mkdtempSync(join(tmpdir(), "pelligran-shown-")), "screen.png");
+    const box = await page.locator("#screen").boundingBox();
+    await page.screenshot({ path: shown, clip: { x: Math.round(box.x), y: Math.round(box.y), width: 640, height: 480 } });
+    assert.ok(rgbOf(shown) === title.shots[0], "the page shows the title the worker drew");
+    rmSync(dirname(shown), { recursive: true });
     const fullScreen = () => page.evaluate(() => document.fullscreenElement && document.fullscreenElement.id);
     for (const key of ["F11", "Alt+Enter"]) {
         await page.keyboard.press(key);
