@@ -1,5 +1,12 @@
 // The worker's half of the page: the page's key events and the board files
 // it is given go to the program, and the saved games go back to its list.
+// The page sends its canvas first, so it is here before the program starts;
+// the program waits for it all the same.
+(Module.preRun = Module.preRun || []).push(function () {
+  Module.waitingForScreen = !Module.screen;
+  if (Module.waitingForScreen) addRunDependency("screen");
+});
+
 Module.sendSavedGames = function () {
   var folder = FS.cwd();
   var files = FS.readdir(folder).sort().filter(function (name) {
@@ -15,6 +22,7 @@ onmessage = function (event) {
   var message = event.data;
   if (message.type === "canvas") {
     Module.screen = message.canvas.getContext("2d", {alpha: false});
+    if (Module.waitingForScreen) removeRunDependency("screen");
     return;
   }
   // Until the stored folder is read in and listed, nothing runs to take them.

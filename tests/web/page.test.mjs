@@ -92,6 +92,18 @@ test("playing, saving, reloading and loading, and a board file in and out", asyn
     await page.close();
 });
 
+test("the classic boards are in the page's folder, and load", async () => {
+    const { page, errors } = await openPage();
+    for (const name of ["arrow.board", "central.board", "cross.board", "diamond.board", "fireplace.board",
+        "plus.board", "pyramid.board"]) await listed(page, name);
+    const boards = join(import.meta.dirname, "../../boards");
+    const cross = replay("Space L c r o s s . b o a r d Enter Up", { "cross.board": readFileSync(join(boards, "cross.board")) });
+    await play(page, cross, 0);
+    await expectCanvas(page, cross.shots.at(-1), "the cross loaded");
+    assert.deepEqual(errors, []);
+    await page.close();
+});
+
 test("a whole game won, played again, left, wiped and its credits", async () => {
     const { page, errors } = await openPage();
     const won = replay(readFileSync(join(import.meta.dirname, "../scripts/win.keys"), "utf8"), {});
