@@ -39,7 +39,7 @@ TEST(WebKeys, CodeNamesAreTheKeyTablesUsbPositions) {
 }
 
 // The page keeps exactly these keys from the browser.
-TEST(WebKeys, TheNamesListedAreEveryCodeWithAPcKey) {
+TEST(WebKeys, TheNamesListedAreEveryCodeWithAPcKeyAndTheTextKeys) {
     const std::string names = platform::key_code_names();
     std::size_t count = 0;
     for (std::size_t at = 0; at <= names.size();) {
@@ -53,6 +53,16 @@ TEST(WebKeys, TheNamesListedAreEveryCodeWithAPcKey) {
     for (const char* name : {"KeyA", "Digit0", "Enter", "F11", "ArrowUp", "Numpad5", "IntlBackslash"})
         EXPECT_NE(names.find(name), std::string::npos) << name;
     EXPECT_EQ(names.find("Shift"), std::string::npos);
+
+    // With Ctrl or Alt these give nothing, so the browser keeps its zoom and tabs.
+    const std::string text = " " + platform::text_key_code_names() + " ";
+    for (const char* name : {"Digit1", "Digit0", "Minus", "Equal", "Slash", "Backquote", "IntlBackslash"})
+        EXPECT_NE(text.find(std::string(" ") + name + " "), std::string::npos) << name;
+    for (const char* name : {"KeyA", "Enter", "Space", "F5", "ArrowUp", "Numpad1", "Tab"})
+        EXPECT_EQ(text.find(std::string(" ") + name + " "), std::string::npos) << name;
+    BrowserKeyboard keyboard;
+    EXPECT_FALSE(keyboard.key_down("Equal", "=", false, true, false)) << "Ctrl+= gives no PC key";
+    EXPECT_FALSE(keyboard.key_down("Digit1", "1", false, false, true)) << "Alt+1 gives no PC key";
 }
 
 TEST(WebKeys, KeyDownsGiveThePcKeysOfTheWindow) {

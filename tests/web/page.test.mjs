@@ -150,7 +150,7 @@ test("a browser without WebAssembly gets a sentence", async () => {
     await page.close();
 });
 
-test("F11 and Alt+Enter switch to full screen and back, and never reach the game", async () => {
+test("F11 and Alt+Enter switch to full screen and back, and never reach the game, nor do Ctrl and Alt with a digit", async () => {
     const { page, errors } = await openPage();
     const title = replay("Space", {});
     await expectCanvas(page, title.shots[0], "the title");
@@ -168,6 +168,18 @@ test("F11 and Alt+Enter switch to full screen and back, and never reach the game
         await page.keyboard.press(key);
         await page.waitForFunction(() => document.fullscreenElement === null);
     }
+    // A text key with Ctrl or Alt is no PC key: the browser keeps its zoom and tabs.
+    await page.evaluate(() => {
+        window.pelligranKept = {};
+        document.addEventListener("keydown", (event) => {
+            if (/^(Control|Alt)/.test(event.code)) return;
+            window.pelligranKept[`${event.ctrlKey ? "Control+" : ""}${event.altKey ? "Alt+" : ""}${event.code}`] =
+                event.defaultPrevented;
+        });
+    });
+    for (const key of ["Control+Minus", "Control+Equal", "Alt+Digit1"]) await page.keyboard.press(key);
+    assert.deepEqual(await page.evaluate(() => window.pelligranKept),
+        { "Control+Minus": false, "Control+Equal": false, "Alt+Digit1": false });
     await page.waitForTimeout(200);
     await expectCanvas(page, title.shots[0], "the title still: the game saw no key");
     assert.deepEqual(errors, []);

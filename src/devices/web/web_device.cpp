@@ -55,9 +55,10 @@ EM_JS(void, toggle_full_screen, (), {
     postMessage({type: "fullScreen"});
 });
 
-// The page keeps from the browser the keys that have a PC key, named here.
-EM_JS(void, tell_page_key_codes, (const char* names), {
-    postMessage({type: "keyCodes", codes: UTF8ToString(names).split(" ")});
+// The page keeps from the browser the keys that have a PC key, but not a
+// text key with Ctrl or Alt, which gives none.
+EM_JS(void, tell_page_key_codes, (const char* keys, const char* text_keys), {
+    postMessage({type: "keyCodes", codes: UTF8ToString(keys).split(" "), textCodes: UTF8ToString(text_keys).split(" ")});
 });
 // clang-format on
 
@@ -86,7 +87,7 @@ std::array<std::uint32_t, 16> rgba_palette() {
 class WebDevice final : public Device {
 public:
     WebDevice() : opened_ms_(emscripten_get_now()) {
-        tell_page_key_codes(key_code_names().c_str());
+        tell_page_key_codes(key_code_names().c_str(), text_key_code_names().c_str());
         open_device = this;
     }
     WebDevice(const WebDevice&) = delete;
