@@ -1,9 +1,9 @@
 // The worker's half of the page: the page's key events and the board files
 // it is given go to the program, and the saved games go back to its list.
-// The page sends its canvas first, so it is here before the program starts;
-// the program waits for it all the same.
+// The page sends its canvas first (none when it cannot hand it over), so it
+// is here before the program starts; the program waits for it all the same.
 (Module.preRun = Module.preRun || []).push(function () {
-  Module.waitingForScreen = !Module.screen;
+  Module.waitingForScreen = !("screen" in Module);
   if (Module.waitingForScreen) addRunDependency("screen");
 });
 
@@ -21,7 +21,7 @@ Module.sendSavedGames = function () {
 onmessage = function (event) {
   var message = event.data;
   if (message.type === "canvas") {
-    Module.screen = message.canvas.getContext("2d", {alpha: false});
+    Module.screen = message.canvas && message.canvas.getContext("2d", {alpha: false});
     if (Module.waitingForScreen) removeRunDependency("screen");
     return;
   }

@@ -128,18 +128,32 @@ export function replay(script, files) {
     return { keys: scriptKeys(script), shots, files: left, stdout: run.stdout };
 }
 
-// The program runs in a worker of the page, which draws on the canvas; the
-// page's newest worker, once it has the canvas.
+// The program runs in a worker of the page; the page's newest worker, once
+// it has the page's canvas, or has heard that it draws through the page.
 export async function programWorker(page, seconds = 10) {
     const deadline = Date.now() + seconds * 1000;
     while (Date.now() < deadline) {
         const worker = page.workers().at(-1);
-        const drawing = worker && await worker.evaluate(() => typeof Module === "object" && Boolean(Module.screen))
+        const started = worker && await worker.evaluate(() => typeof Module === "object" && "screen" in Module)
             .catch(() => false);  // a worker a reload has ended
-        if (drawing) return worker;
+        if (started) return worker;
         await new Promise((done) => setTimeout(done, 25));
     }
-    throw new Error("the page runs no program that draws");
+    throw new Error("the page runs no program");
+}
+
+// How many pixels of the canvas differ from `self.pelligranExpected`, where
+// the canvas is drawn: in the worker, or in a page that draws what it is sent.
+function canvasDiffers() {
+    const context = typeof document === "object" ? document.getElementById("screen").getContext("2d") : Module.screen;
+    const want = self.pelligranExpected;
+    const have = context.getImageData(0, 0, 640, 480).data;
+    let count = 0;
+    for (let i = 0, j = 0; i < have.length; i += 4, j += 3) {
+        if (have[i] !== want.charCodeAt(j) || have[i + 1] !== want.charCodeAt(j + 1) ||
+            have[i + 2] !== want.charCodeAt(j + 2)) count++;
+    }
+    return count;
 }
 
 // Waits until the canvas shows `rgb` (base64 of 640 x 480 RGB) exactly; the
@@ -148,22 +162,15 @@ export async function expectCanvas(page, rgb, what, seconds = 10) {
     const deadline = Date.now() + seconds * 1000;
     let differ = "all";
     let worker = null;
+    let drawer = null;
     while (Date.now() < deadline) {
         try {
             if (worker !== page.workers().at(-1)) {
                 worker = await programWorker(page, (deadline - Date.now()) / 1000);
-                await worker.evaluate((expected) => { self.pelligranExpected = atob(expected); }, rgb);
+                drawer = await worker.evaluate(() => Boolean(Module.screen)) ? worker : page;
+                await drawer.evaluate((expected) => { self.pelligranExpected = atob(expected); }, rgb);
             }
-            differ = await worker.evaluate(() => {
-                const want = self.pelligranExpected;
-                const have = Module.screen.getImageData(0, 0, 640, 480).data;
-                let count = 0;
-                for (let i = 0, j = 0; i < have.length; i += 4, j += 3) {
-                    if (have[i] !== want.charCodeAt(j) || have[i + 1] !== want.charCodeAt(j + 1) ||
-                        have[i + 2] !== want.charCodeAt(j + 2)) count++;
-                }
-                return count;
-            });
+            differ = await drawer.evaluate(canvasDiffers);
             if (differ === 0) return;
         } catch {
             worker = null;  // ended by a reload: the next one draws

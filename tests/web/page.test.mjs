@@ -141,6 +141,22 @@ test("the sound output sleeps while quiet and wakes for the next beep", async ()
     await page.close();
 });
 
+test("a browser that cannot hand its canvas to a worker shows the same screens", async () => {
+    const page = await browser.context.newPage();
+    await page.setViewportSize({ width: 800, height: 600 });
+    await page.addInitScript(() => { delete HTMLCanvasElement.prototype.transferControlToOffscreen; });
+    const errors = [];
+    page.on("pageerror", (error) => errors.push(error.message));
+    await page.goto(server.url);
+    const run = replay("Space Right Left Up Enter Down K k Enter Up", {});
+    await play(page, run, 0);
+    await expectCanvas(page, run.shots.at(-1), "the board after a jump");
+    assert.equal(await page.evaluate(() => document.getElementById("screen").getContext("2d") !== null), true,
+        "the page draws on its canvas itself");
+    assert.deepEqual(errors, []);
+    await page.close();
+});
+
 test("a browser without WebAssembly gets a sentence", async () => {
     const page = await browser.context.newPage();
     await page.addInitScript(() => { delete window.WebAssembly; });

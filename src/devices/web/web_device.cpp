@@ -41,10 +41,16 @@ EM_JS(void, wake_from_sleep, (), {
 
 // A width x height RGBA picture at `rgba` to the page's canvas at (left,
 // top). An image of only the area drawn: the browser copies a whole image
-// however small the part of it put.
+// however small the part of it put. A page that could not hand its canvas
+// over is sent the picture to put.
 EM_JS(void, put_on_canvas, (const void* rgba, int left, int top, int width, int height), {
-    var picture = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4), width, height);
-    Module.screen.putImageData(picture, left, top);
+    if (Module.screen) {
+        var picture = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4), width, height);
+        Module.screen.putImageData(picture, left, top);
+        return;
+    }
+    var pixels = HEAPU8.slice(rgba, rgba + width * height * 4);
+    postMessage({type: "put", left: left, top: top, width: width, height: height, pixels: pixels}, [pixels.buffer]);
 });
 
 EM_JS(void, play_tone, (int hz), {
