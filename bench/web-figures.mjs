@@ -9,19 +9,21 @@ import { readFileSync } from "node:fs";
 import { join } from "node:path";
 import { gzipSync } from "node:zlib";
 import { chromium } from "playwright-core";
-import { chromiumPath, serveSite, site } from "../tests/web/harness.mjs";
+import { chromiumPath, programWorker, serveSite, site } from "../tests/web/harness.mjs";
 
 const idleSeconds = 10;
 
-// Every canvas update with its time since navigation start and its area.
-function recordUpdates() {
-    window.pelligranUpdates = [];
-    const put = CanvasRenderingContext2D.prototype.putImageData;
-    CanvasRenderingContext2D.prototype.putImageData = function (image, left, top) {
-        window.pelligranUpdates.push({ at: performance.now(), left, top, width: image.width, height: image.height });
-        return put.apply(this, arguments);
-    };
-}
+// Every canvas update with its time and its area, recorded in the worker
+// that draws: its script is served with this in front.
+const recordUpdates = `
+self.pelligranUpdates = [];
+const put = OffscreenCanvasRenderingContext2D.prototype.putImageData;
+OffscreenCanvasRenderingContext2D.prototype.putImageData = function (image, left, top) {
+    self.pelligranUpdates.push({ at: performance.timeOrigin + performance.now(), left, top,
+        width: image.width, height: image.height });
+    return put.apply(this, arguments);
+};
+`;
 
 function line(label, value, target, ok) {
     console.log(`  ${label.padEnd(44)} ${value.padStart(12)}   ${target.padEnd(22)} ${ok ? "ok" : "MISSED"}`);
@@ -36,7 +38,7 @@ function wipe(label, seen, steps, expected_s) {
     line(label, `${seconds.toFixed(3)} s`, `${expected_s.toFixed(3)} s +-5%`, Math.abs(off) <= 5);
 }
 
-const server = await serveSite();
+const server = await serveSite({ "pelligran.js": (script) => recordUpdates + script });
 const browser = await chromium.launch({
     executablePath: chromiumPath(),
     headless: true,
@@ -46,10 +48,14 @@ const browser = await chromium.launch({
 });
 try {
     const page = await browser.newPage({ viewport: { width: 800, height: 600 } });
-    await page.addInitScript(recordUpdates);
     await page.goto(server.url);
-    await page.waitForFunction(() => window.pelligranUpdates.length > 0);
-    const title_ms = await page.evaluate(() => window.pelligranUpdates[0].at);
+    const worker = await programWorker(page);
+    // Times since navigation start, which is the page's time origin.
+    const navigation = await page.evaluate(() => performance.timeOrigin);
+    const updatesSoFar = async () => (await worker.evaluate(() => self.pelligranUpdates))
+        .map((u) => ({ ...u, at: u.at - navigation }));
+    while (!(await updatesSoFar()).length) await page.waitForTimeout(10);
+    const title_ms = (await updatesSoFar())[0].at;
 
     await page.keyboard.press("Space");
     await page.waitForTimeout(2500);  // the title wipe, then the playfield with the cursor blinking
@@ -63,10 +69,10 @@ try {
     const idle_cpu = (await renderer() - cpu_before) / ((Date.now() - idle_start) / 1000) * 100;
 
     await page.keyboard.press("Escape");
-    // Nothing of the page is asked meanwhile: a poll would take the main
-    // thread from the program and stretch the wipes.
+    // Nothing of the page is asked meanwhile: a poll would take the
+    // worker's thread from the program and stretch the wipes.
     await page.waitForTimeout(6000);
-    const updates = await page.evaluate(() => window.pelligranUpdates);
+    const updates = await updatesSoFar();
     await page.close();
 
     // The title wipe draws columns i and 640 - i down the whole screen,

@@ -2,6 +2,7 @@
 // flags of the event, through the one PC key table.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -35,6 +36,33 @@ TEST(WebKeys, CodeNamesAreTheKeyTablesUsbPositions) {
         {"ShiftLeft", 0}, {"MetaLeft", 0}, {"AudioVolumeUp", 0}, {"", 0}, {"keya", 0},
     };
     for (const auto& c : cases) EXPECT_EQ(platform::usage_of_code(c.code), c.usage) << c.code;
+}
+
+// The page keeps exactly these keys from the browser.
+TEST(WebKeys, TheNamesListedAreEveryCodeWithAPcKeyAndTheTextKeys) {
+    const std::string names = platform::key_code_names();
+    std::size_t count = 0;
+    for (std::size_t at = 0; at <= names.size();) {
+        const std::size_t end = std::min(names.find(' ', at), names.size());
+        const std::string name = names.substr(at, end - at);
+        EXPECT_NE(platform::usage_of_code(name), platform::usb::NONE) << "'" << name << "'";
+        ++count;
+        at = end + 1;
+    }
+    EXPECT_EQ(count, 96u);
+    for (const char* name : {"KeyA", "Digit0", "Enter", "F11", "ArrowUp", "Numpad5", "IntlBackslash"})
+        EXPECT_NE(names.find(name), std::string::npos) << name;
+    EXPECT_EQ(names.find("Shift"), std::string::npos);
+
+    // With Ctrl or Alt these give nothing, so the browser keeps its zoom and tabs.
+    const std::string text = " " + platform::text_key_code_names() + " ";
+    for (const char* name : {"Digit1", "Digit0", "Minus", "Equal", "Slash", "Backquote", "IntlBackslash"})
+        EXPECT_NE(text.find(std::string(" ") + name + " "), std::string::npos) << name;
+    for (const char* name : {"KeyA", "Enter", "Space", "F5", "ArrowUp", "Numpad1", "Tab"})
+        EXPECT_EQ(text.find(std::string(" ") + name + " "), std::string::npos) << name;
+    BrowserKeyboard keyboard;
+    EXPECT_FALSE(keyboard.key_down("Equal", "=", false, true, false)) << "Ctrl+= gives no PC key";
+    EXPECT_FALSE(keyboard.key_down("Digit1", "1", false, false, true)) << "Alt+1 gives no PC key";
 }
 
 TEST(WebKeys, KeyDownsGiveThePcKeysOfTheWindow) {

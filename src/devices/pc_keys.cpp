@@ -214,6 +214,10 @@ std::optional<std::uint16_t> pc_key(int usage, unsigned modifiers, const char* t
     return with_char(row.scan, typed);
 }
 
+bool is_text_key(int usage) {
+    return usage >= 0 && static_cast<std::size_t>(usage) < kRowCount && kRows[usage].kind == Kind::Text;
+}
+
 bool is_window_key(int usage, unsigned modifiers) {
     if (usage == usb::F11) return true;
     const bool enter = usage == usb::RETURN || usage == usb::KP_ENTER;

@@ -44,6 +44,10 @@ enum Usage : int {
 // press gives no PC key.
 std::optional<std::uint16_t> pc_key(int usage, unsigned modifiers, const char* text);
 
+// Whether `usage` is a key that types text and, with Ctrl or left Alt held,
+// gives no PC key (the digits and the punctuation).
+bool is_text_key(int usage);
+
 // F11 and Alt+Enter switch the screen to and from full screen; the program
 // never sees them.
 bool is_window_key(int usage, unsigned modifiers);

@@ -14,13 +14,15 @@ const replayTool = resolve(process.env.PELLIGRAN_REPLAY || join(root, "build/pel
 
 const types = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm", ".png": "image/png" };
 
-// A static file server of the site, as any would serve it.
-export async function serveSite() {
+// A static file server of the site, as any would serve it; `changed` maps a
+// file's name to a function that changes what is sent of it.
+export async function serveSite(changed = {}) {
     const server = createServer((request, response) => {
         const path = new URL(request.url, "http://localhost").pathname;
-        const file = join(site, path === "/" ? "index.html" : path);
+        const name = path === "/" ? "index.html" : path.slice(1);
+        const file = join(site, name);
         try {
-            const body = readFileSync(file);
+            const body = changed[name] ? changed[name](readFileSync(file)) : readFileSync(file);
             response.writeHead(200, { "Content-Type": types[extname(file)] || "application/octet-stream" });
             response.end(body);
         } catch {
@@ -104,7 +106,7 @@ const playwrightKeys = { Space: "Space", Enter: "Enter", Esc: "Escape", Backspac
     Up: "ArrowUp", Down: "ArrowDown", Left: "ArrowLeft", Right: "ArrowRight" };
 
 // RGB bytes of a PNG, as the canvas holds them (without alpha).
-function rgbOf(png) {
+export function rgbOf(png) {
     return execFileSync("convert", [png, "-depth", "8", "rgb:-"], { maxBuffer: 4 << 20 }).toString("base64");
 }
 
@@ -126,26 +128,56 @@ export function replay(script, files) {
     return { keys: scriptKeys(script), shots, files: left, stdout: run.stdout };
 }
 
+// The program runs in a worker of the page; the page's newest worker, once
+// it has the page's canvas, or has heard that it draws through the page.
+export async function programWorker(page, seconds = 10) {
+    const deadline = Date.now() + seconds * 1000;
+    while (Date.now() < deadline) {
+        const worker = page.workers().at(-1);
+        const started = worker && await worker.evaluate(() => typeof Module === "object" && "screen" in Module)
+            .catch(() => false);  // a worker a reload has ended
+        if (started) return worker;
+        await new Promise((done) => setTimeout(done, 25));
+    }
+    throw new Error("the page runs no program");
+}
+
+// How many pixels of the canvas differ from `self.pelligranExpected`, where
+// the canvas is drawn: in the worker, or in a page that draws what it is sent.
+function canvasDiffers() {
+    const context = typeof document === "object" ? document.getElementById("screen").getContext("2d") : Module.screen;
+    const want = self.pelligranExpected;
+    const have = context.getImageData(0, 0, 640, 480).data;
+    let count = 0;
+    for (let i = 0, j = 0; i < have.length; i += 4, j += 3) {
+        if (have[i] !== want.charCodeAt(j) || have[i + 1] !== want.charCodeAt(j + 1) ||
+            have[i + 2] !== want.charCodeAt(j + 2)) count++;
+    }
+    return count;
+}
+
 // Waits until the canvas shows `rgb` (base64 of 640 x 480 RGB) exactly; the
 // cursor blinks, so one look may miss it. On failure says how many differ.
 export async function expectCanvas(page, rgb, what, seconds = 10) {
-    const matches = (expected) => {
-        const want = atob(expected);
-        const have = document.getElementById("screen").getContext("2d").getImageData(0, 0, 640, 480).data;
-        let differ = 0;
-        for (let i = 0, j = 0; i < have.length; i += 4, j += 3) {
-            if (have[i] !== want.charCodeAt(j) || have[i + 1] !== want.charCodeAt(j + 1) ||
-                have[i + 2] !== want.charCodeAt(j + 2)) differ++;
+    const deadline = Date.now() + seconds * 1000;
+    let differ = "all";
+    let worker = null;
+    let drawer = null;
+    while (Date.now() < deadline) {
+        try {
+            if (worker !== page.workers().at(-1)) {
+                worker = await programWorker(page, (deadline - Date.now()) / 1000);
+                drawer = await worker.evaluate(() => Boolean(Module.screen)) ? worker : page;
+                await drawer.evaluate((expected) => { self.pelligranExpected = atob(expected); }, rgb);
+            }
+            differ = await drawer.evaluate(canvasDiffers);
+            if (differ === 0) return;
+        } catch {
+            worker = null;  // ended by a reload: the next one draws
         }
-        window.pelligranDiffer = differ;
-        return differ === 0;
-    };
-    try {
-        await page.waitForFunction(matches, rgb, { polling: 25, timeout: seconds * 1000 });
-    } catch {
-        const differ = await page.evaluate(() => window.pelligranDiffer);
-        throw new Error(`the canvas does not show ${what}: ${differ} pixels differ`);
+        await new Promise((done) => setTimeout(done, 25));
     }
+    throw new Error(`the canvas does not show ${what}: ${differ} pixels differ`);
 }
 
 // Plays a script in the page key for key, each key once the canvas shows

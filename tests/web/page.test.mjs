@@ -1,10 +1,11 @@
 // The game in a real Chromium, key for key against pelligran-replay on the
 // same script: every screen compared pixel for pixel with the canvas.
 import assert from "node:assert/strict";
-import { readFileSync } from "node:fs";
-import { join } from "node:path";
+import { mkdtempSync, readFileSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { dirname, join } from "node:path";
 import { after, before, test } from "node:test";
-import { expectCanvas, openBrowser, play, recordTones, replay, serveSite } from "./harness.mjs";
+import { expectCanvas, openBrowser, play, recordTones, replay, rgbOf, serveSite } from "./harness.mjs";
 
 let server;
 let browser;
@@ -91,6 +92,18 @@ test("playing, saving, reloading and loading, and a board file in and out", asyn
     await page.close();
 });
 
+test("the classic boards are in the page's folder, and load", async () => {
+    const { page, errors } = await openPage();
+    for (const name of ["arrow.board", "central.board", "cross.board", "diamond.board", "fireplace.board",
+        "plus.board", "pyramid.board"]) await listed(page, name);
+    const boards = join(import.meta.dirname, "../../boards");
+    const cross = replay("Space L c r o s s . b o a r d Enter Up", { "cross.board": readFileSync(join(boards, "cross.board")) });
+    await play(page, cross, 0);
+    await expectCanvas(page, cross.shots.at(-1), "the cross loaded");
+    assert.deepEqual(errors, []);
+    await page.close();
+});
+
 test("a whole game won, played again, left, wiped and its credits", async () => {
     const { page, errors } = await openPage();
     const won = replay(readFileSync(join(import.meta.dirname, "../scripts/win.keys"), "utf8"), {});
@@ -128,6 +141,22 @@ test("the sound output sleeps while quiet and wakes for the next beep", async ()
     await page.close();
 });
 
+test("a browser that cannot hand its canvas to a worker shows the same screens", async () => {
+    const page = await browser.context.newPage();
+    await page.setViewportSize({ width: 800, height: 600 });
+    await page.addInitScript(() => { delete HTMLCanvasElement.prototype.transferControlToOffscreen; });
+    const errors = [];
+    page.on("pageerror", (error) => errors.push(error.message));
+    await page.goto(server.url);
+    const run = replay("Space Right Left Up Enter Down K k Enter Up", {});
+    await play(page, run, 0);
+    await expectCanvas(page, run.shots.at(-1), "the board after a jump");
+    assert.equal(await page.evaluate(() => document.getElementById("screen").getContext("2d") !== null), true,
+        "the page draws on its canvas itself");
+    assert.deepEqual(errors, []);
+    await page.close();
+});
+
 test("a browser without WebAssembly gets a sentence", async () => {
     const page = await browser.context.newPage();
     await page.addInitScript(() => { delete window.WebAssembly; });
@@ -137,10 +166,16 @@ test("a browser without WebAssembly gets a sentence", async () => {
     await page.close();
 });
 
-test("F11 and Alt+Enter switch to full screen and back, and never reach the game", async () => {
+test("F11 and Alt+Enter switch to full screen and back, and never reach the game, nor do Ctrl and Alt with a digit", async () => {
     const { page, errors } = await openPage();
     const title = replay("Space", {});
     await expectCanvas(page, title.shots[0], "the title");
+    // What the worker draws is what the page shows.
+    const shown = join(mkdtempSync(join(tmpdir(), "pelligran-shown-")), "screen.png");
+    const box = await page.locator("#screen").boundingBox();
+    await page.screenshot({ path: shown, clip: { x: Math.round(box.x), y: Math.round(box.y), width: 640, height: 480 } });
+    assert.ok(rgbOf(shown) === title.shots[0], "the page shows the title the worker drew");
+    rmSync(dirname(shown), { recursive: true });
     const fullScreen = () => page.evaluate(() => document.fullscreenElement && document.fullscreenElement.id);
     for (const key of ["F11", "Alt+Enter"]) {
         await page.keyboard.press(key);
@@ -149,6 +184,18 @@ test("F11 and Alt+Enter switch to full screen and back, and never reach the game
         await page.keyboard.press(key);
         await page.waitForFunction(() => document.fullscreenElement === null);
     }
+    // A text key with Ctrl or Alt is no PC key: the browser keeps its zoom and tabs.
+    await page.evaluate(() => {
+        window.pelligranKept = {};
+        document.addEventListener("keydown", (event) => {
+            if (/^(Control|Alt)/.test(event.code)) return;
+            window.pelligranKept[`${event.ctrlKey ? "Control+" : ""}${event.altKey ? "Alt+" : ""}${event.code}`] =
+                event.defaultPrevented;
+        });
+    });
+    for (const key of ["Control+Minus", "Control+Equal", "Alt+Digit1"]) await page.keyboard.press(key);
+    assert.deepEqual(await page.evaluate(() => window.pelligranKept),
+        { "Control+Minus": false, "Control+Equal": false, "Alt+Digit1": false });
     await page.waitForTimeout(200);
     await expectCanvas(page, title.shots[0], "the title still: the game saw no key");
     assert.deepEqual(errors, []);

@@ -1,7 +1,8 @@
-# The web page: the game compiled to WebAssembly with Emscripten, and the
-# page around it, in ${CMAKE_BINARY_DIR}/site. Only what a browser needs is
-# built: no SDL2, no libpng. The font generator and the icon drawer run on
-# the build machine, so they are taken from a desktop build of the same tree.
+# The web page: the game compiled to WebAssembly with Emscripten, run in a
+# worker of the page around it, in ${CMAKE_BINARY_DIR}/site. Only what a
+# browser needs is built: no SDL2, no libpng. The font generator and the
+# icon drawer run on the build machine, so they are taken from a desktop
+# build of the same tree.
 set(PELLIGRAN_HOST_BUILD ${PROJECT_SOURCE_DIR}/build CACHE PATH "A desktop build of this tree, for its fontgen and make-icons")
 set(HOST_FONTGEN ${PELLIGRAN_HOST_BUILD}/fontgen)
 set(HOST_MAKE_ICONS ${PELLIGRAN_HOST_BUILD}/packaging/make-icons)
@@ -32,9 +33,10 @@ add_executable(pelligran src/devices/web/web_main.cpp src/devices/web/web_device
 target_link_libraries(pelligran PRIVATE pelligran_core)
 set_target_properties(pelligran PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${SITE} SUFFIX .js)
 target_link_options(pelligran PRIVATE
-    -sASYNCIFY -sENVIRONMENT=web -sEXPORTED_RUNTIME_METHODS=FS -lidbfs.js -sMALLOC=emmalloc
-    -sINITIAL_MEMORY=16MB -sTOTAL_STACK=1MB ${EMBEDDED_BOARDS})
-set_property(TARGET pelligran APPEND PROPERTY LINK_DEPENDS ${CLASSIC_BOARDS})
+    -sASYNCIFY -sENVIRONMENT=worker -sEXPORTED_RUNTIME_METHODS=FS,ccall -lidbfs.js -sMALLOC=emmalloc
+    -sINITIAL_MEMORY=16MB -sTOTAL_STACK=1MB ${EMBEDDED_BOARDS}
+    "SHELL:--pre-js ${PROJECT_SOURCE_DIR}/web/in-worker.js")
+set_property(TARGET pelligran APPEND PROPERTY LINK_DEPENDS ${CLASSIC_BOARDS} ${PROJECT_SOURCE_DIR}/web/in-worker.js)
 
 add_custom_command(
     OUTPUT ${SITE}/index.html ${SITE}/pelligran-32.png

@@ -1,17 +1,20 @@
-// The web page as a device. The program runs under Asyncify: a wait for a
-// key is one awaited promise that a key or a timer resolves, and the page's
-// events arrive through html5.h's callbacks while the program is suspended.
-// The pacing and the key rules are those of the window; the script half
-// below only moves pixels, events and sound to the browser.
+// The web page as a device. The program runs in a worker of the page under
+// Asyncify: a wait for a key is one awaited promise that a key or a timer
+// resolves. A page's own thread pays for every task it runs, the renderer's
+// frames among them, so the worker's 18 wakes a second of the tick clock
+// stay off it; the page gets a message only when there is something to
+// show or sound, and sends back the keys. The pacing and the key rules are
+// those of the window; the script half below only moves pixels, keys and
+// sound between the worker and the page.
 #include "devices/web/web_device.h"
 
 #include <emscripten.h>
-#include <emscripten/html5.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <deque>
+#include <string>
 #include <vector>
 
 #include "bgi/palette.h"
@@ -36,56 +39,32 @@ EM_JS(void, wake_from_sleep, (), {
     if (Module.wakeFromSleep) Module.wakeFromSleep();
 });
 
-// A width x height RGBA picture at `rgba` to the canvas at (left, top). An
-// image of only the area drawn: the browser copies a whole image however
-// small the part of it put.
+// A width x height RGBA picture at `rgba` to the page's canvas at (left,
+// top). An image of only the area drawn: the browser copies a whole image
+// however small the part of it put. A page that could not hand its canvas
+// over is sent the picture to put.
 EM_JS(void, put_on_canvas, (const void* rgba, int left, int top, int width, int height), {
-    if (!Module.canvasContext) Module.canvasContext = Module.canvas.getContext("2d", {alpha: false});
-    var picture = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4), width, height);
-    Module.canvasContext.putImageData(picture, left, top);
-});
-
-// Browsers start sound only from a user's gesture: the first key is one.
-// A running audio context keeps the output rendering silence, about a
-// percent of a core, so it runs only around keys and tones: every key wakes
-// it, since a key is what makes a beep, and it sleeps after a second of quiet.
-EM_JS(void, wake_audio, (), {
-    if (!Module.audio) {
-        var Context = window.AudioContext || window.webkitAudioContext;
-        if (!Context) return;
-        Module.audio = new Context();
+    if (Module.screen) {
+        var picture = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4), width, height);
+        Module.screen.putImageData(picture, left, top);
+        return;
     }
-    Module.audio.resume();
-    clearTimeout(Module.audioSleep);
-    Module.audioSleep = setTimeout(function() {
-        if (!Module.tone) Module.audio.suspend();
-    }, 1000);
+    var pixels = HEAPU8.slice(rgba, rgba + width * height * 4);
+    postMessage({type: "put", left: left, top: top, width: width, height: height, pixels: pixels}, [pixels.buffer]);
 });
 
 EM_JS(void, play_tone, (int hz), {
-    if (Module.tone) {
-        Module.tone.stop();
-        Module.tone = null;
-    }
-    if (hz <= 0 || !Module.audio) return;
-    var oscillator = Module.audio.createOscillator();
-    oscillator.type = "square";
-    oscillator.frequency.value = hz;
-    var volume = Module.audio.createGain();
-    volume.gain.value = 0.1;
-    oscillator.connect(volume);
-    volume.connect(Module.audio.destination);
-    oscillator.start();
-    Module.tone = oscillator;
+    postMessage({type: "tone", hz: hz});
 });
 
 EM_JS(void, toggle_full_screen, (), {
-    if (document.fullscreenElement) {
-        document.exitFullscreen();
-    } else {
-        var stage = Module.canvas.parentElement;
-        if (stage.requestFullscreen) stage.requestFullscreen();
-    }
+    postMessage({type: "fullScreen"});
+});
+
+// The page keeps from the browser the keys that have a PC key, but not a
+// text key with Ctrl or Alt, which gives none.
+EM_JS(void, tell_page_key_codes, (const char* keys, const char* text_keys), {
+    postMessage({type: "keyCodes", codes: UTF8ToString(keys).split(" "), textCodes: UTF8ToString(text_keys).split(" ")});
 });
 // clang-format on
 
@@ -114,16 +93,16 @@ std::array<std::uint32_t, 16> rgba_palette() {
 class WebDevice final : public Device {
 public:
     WebDevice() : opened_ms_(emscripten_get_now()) {
-        emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, true, &WebDevice::on_key_down);
-        emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, true, &WebDevice::on_key_up);
+        tell_page_key_codes(key_code_names().c_str(), text_key_code_names().c_str());
+        open_device = this;
     }
     WebDevice(const WebDevice&) = delete;
     WebDevice& operator=(const WebDevice&) = delete;
-    // Once the program has ended, the keys belong to the page again.
-    ~WebDevice() override {
-        emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, true, nullptr);
-        emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, true, nullptr);
-    }
+    // Once the program has ended, the keys are the page's again.
+    ~WebDevice() override { open_device = nullptr; }
+
+    // The one device the page's keys go to, while the program runs.
+    static inline WebDevice* open_device = nullptr;
 
     std::int64_t now_ms() override { return static_cast<std::int64_t>(elapsed_ms()); }
 
@@ -157,10 +136,20 @@ public:
         }
     }
 
-    void tone(int hz) override {
-        play_tone(hz);
-        wake_audio();  // the second of quiet counts from the tone's end
+    void tone(int hz) override { play_tone(hz); }
+
+    void key_down(const char* code, const char* key, bool shift, bool ctrl, bool alt, bool repeat) {
+        const auto pc_key = keyboard_.key_down(code, key, shift, ctrl, alt);
+        if (keyboard_.full_screen_key()) {
+            if (!repeat) toggle_full_screen();
+            return;
+        }
+        if (!pc_key) return;
+        keys_.push_back(*pc_key);
+        wake_from_sleep();
     }
+
+    void key_up(const char* code) { keyboard_.key_up(code); }
 
 private:
     double elapsed_ms() const { return emscripten_get_now() - opened_ms_; }
@@ -179,26 +168,6 @@ private:
         pacing_.end_show(elapsed_ms());
     }
 
-    static EM_BOOL on_key_down(int, const EmscriptenKeyboardEvent* event, void* device) {
-        auto& self = *static_cast<WebDevice*>(device);
-        wake_audio();
-        const auto key = self.keyboard_.key_down(event->code, event->key, event->shiftKey != 0,
-                                                 event->ctrlKey != 0, event->altKey != 0);
-        if (self.keyboard_.full_screen_key()) {
-            if (!event->repeat) toggle_full_screen();
-            return EM_TRUE;
-        }
-        if (!key) return EM_FALSE;
-        self.keys_.push_back(*key);
-        wake_from_sleep();
-        return EM_TRUE;  // no scrolling on the arrows, no going back on Backspace
-    }
-
-    static EM_BOOL on_key_up(int, const EmscriptenKeyboardEvent* event, void* device) {
-        static_cast<WebDevice*>(device)->keyboard_.key_up(event->code);
-        return EM_FALSE;
-    }
-
     double opened_ms_;
     FramePacing pacing_;
     std::vector<std::uint32_t> rgba_ = std::vector<std::uint32_t>(kScreenWidth * kScreenHeight);  // the area put
@@ -211,3 +180,13 @@ private:
 std::shared_ptr<Device> open_web_device(std::string&) { return std::make_shared<WebDevice>(); }
 
 }  // namespace platform
+
+// The page's key events, as the worker's script passes them on.
+extern "C" EMSCRIPTEN_KEEPALIVE void pelligran_key_down(const char* code, const char* key, int shift, int ctrl,
+                                                        int alt, int repeat) {
+    if (auto* device = platform::WebDevice::open_device) device->key_down(code, key, shift, ctrl, alt, repeat);
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE void pelligran_key_up(const char* code) {
+    if (auto* device = platform::WebDevice::open_device) device->key_up(code);
+}

@@ -1,5 +1,6 @@
-// The device of the web page: the canvas, the page's keys, the speaker as
-// a square-wave oscillator, and the clock of performance.now().
+// The device of the web page, from the page's worker: the canvas, the
+// keys, the speaker as a square-wave oscillator, and the clock of
+// performance.now().
 #pragma once
 
 #include <memory>

@@ -87,6 +87,27 @@ int usage_of_code(std::string_view code) {
     return usb::NONE;
 }
 
+namespace {
+
+template <class Keep>
+std::string code_names(Keep keep) {
+    std::string names;
+    for (const CodeName& name : kCodeNames) {
+        if (!keep(name.usage)) continue;
+        if (!names.empty()) names += ' ';
+        names += name.name;
+    }
+    return names;
+}
+
+}  // namespace
+
+std::string key_code_names() {
+    return code_names([](int) { return true; });
+}
+
+std::string text_key_code_names() { return code_names(is_text_key); }
+
 unsigned BrowserKeyboard::modifiers(std::string_view code, std::string_view key, bool shift, bool ctrl,
                                     bool alt) const {
     const auto side = [&](bool down, unsigned left, unsigned right) {

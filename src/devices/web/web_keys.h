@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace platform {
@@ -13,6 +14,12 @@ namespace platform {
 // The USB usage id of a KeyboardEvent.code name ("KeyA", "ArrowUp",
 // "Numpad8"), or 0 for a name the PC keyboard has no key for.
 int usage_of_code(std::string_view code);
+
+// The KeyboardEvent.code names of every key that has a PC key, and of
+// those that are text keys, one space between names: a page keeps these
+// keys from the browser, but not a text key with Ctrl or Alt (zoom, tabs).
+std::string key_code_names();
+std::string text_key_code_names();
 
 // The modifier flags of the key table, kept from the modifier keys' own
 // presses and releases and checked against the flags of every event, so that

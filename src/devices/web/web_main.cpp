@@ -1,5 +1,6 @@
-// Pelligran in a web page. The saved games live in the browser's storage, in
-// a folder that is the program's working directory; the page lists them.
+// Pelligran in a web page, run in the page's worker. The saved games live in
+// the browser's storage, in a folder that is the program's working
+// directory; the page lists them.
 #include <emscripten.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -28,13 +29,11 @@ EM_ASYNC_JS(void, mount_saved_games, (const char* folder), {
 
 // Stores the folder away; the page then shows the list anew.
 EM_JS(void, store_saved_games, (), {
-    FS.syncfs(false, function() {
-        if (Module.onSavedGamesChanged) Module.onSavedGamesChanged();
-    });
+    FS.syncfs(false, function() { Module.sendSavedGames(); });
 });
 
 EM_JS(void, tell_page_game_ended, (int status), {
-    if (Module.onGameEnded) Module.onGameEnded(status);
+    postMessage({type: "ended", status: status});
 });
 // clang-format on
 
