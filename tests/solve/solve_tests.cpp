@@ -92,6 +92,13 @@ int replay_on_the_game_board(const std::vector<std::string>& moves) {
     return count_marbles();
 }
 
+// Each jump of a line as "from-to", a move of its own.
+std::vector<std::string> jump_texts(const Line& line) {
+    std::vector<std::string> texts;
+    for (const Jump& j : line) texts.push_back(hole_name(j.from) + "-" + hole_name(j.to));
+    return texts;
+}
+
 struct ToolRun {
     int status;
     std::string out;
@@ -263,9 +270,7 @@ TEST(Solver, SmallBoardsWithAnswersCheckedByHand) {
         const Fewest f = solver.fewest(b.marbles);
         EXPECT_EQ(f.marbles, c.fewest);
         EXPECT_EQ(solver.to_one(b.marbles, kCentre).has_value(), c.centre == 1);
-        std::vector<std::string> line;
-        for (const Jump& j : f.line) line.push_back(hole_name(j.from) + "-" + hole_name(j.to));
-        EXPECT_EQ(c.lines.count(line), 1u) << testing::PrintToString(line);
+        EXPECT_EQ(c.lines.count(jump_texts(f.line)), 1u) << testing::PrintToString(jump_texts(f.line));
     }
 }
 
@@ -300,6 +305,37 @@ TEST(Solver, FewestEqualsAPlainExhaustiveSearchOnRandomPositions) {
         }
         EXPECT_EQ(__builtin_popcountll(after), expected);
         EXPECT_EQ(count_jumps({b.holes, after}), 0);
+    }
+}
+
+TEST(Solver, BoardsOfPlayThatCannotEndWithOneLeaveTheFewestTheCensusSettled) {
+    // Boards of play that a search alone takes long over: hundreds of
+    // thousands to millions of positions. Their fewest is the census's, as
+    // a search without the table found when they were written down. The
+    // boards one marble off, which no game reaches, are searched: the
+    // table says nothing of them.
+    const struct {
+        const char* label;
+        BoardText board;
+        int fewest;
+    } cases[] = {
+        {"7 jumps in", {"  ooo  ", "  o.o  ", "o.o.o.o", "o..oooo", "o..oooo", "  ooo  ", "  ooo  "}, 3},
+        {"7 jumps in, leaving 2", {"  ooo  ", "  oo.  ", "oooo.o.", "o..ooo.", "ooooo.o", "  oo.  ", "  ooo  "}, 2},
+        {"9 jumps in", {"  ooo  ", "  .oo  ", "....o..", "ooooo.o", "ooo.ooo", "  o.o  ", "  ooo  "}, 2},
+        {"10 jumps in", {"  .oo  ", "  .oo  ", "oo..ooo", "o.o..oo", "o.o.o.o", "  o.o  ", "  ooo  "}, 4},
+        {"12 jumps in", {"  ooo  ", "  ..o  ", "oo....o", "o..o..o", "oo.oooo", "  ..o  ", "  ooo  "}, 5},
+        {"no game reaches it, 20 marbles", {"  o.o  ", "  ..o  ", "o..oooo", "..o.o..", "ooo.ooo", "  oo.  ", "  oo.  "}, 3},
+        {"no game reaches it, 19 marbles", {"  ooo  ", "  o..  ", "o....oo", "o.o.o.o", "o..oooo", "  ..o  ", "  o.o  "}, 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const Board b = board_of(c.board);
+        Solver solver(b.holes);
+        const Fewest f = solver.fewest(b.marbles);
+        EXPECT_EQ(f.marbles, c.fewest);
+        EXPECT_FALSE(solver.to_one(b.marbles, kCentre).has_value());
+        EXPECT_EQ(replay_on_the_game_board(jump_texts(f.line)), c.fewest);
+        EXPECT_EQ(check(), 0);
     }
 }
 
@@ -424,10 +460,12 @@ TEST(Census, MatchesThePublishedTableLineByLine) {
     EXPECT_EQ(*(moves_table + 2 + static_cast<std::ptrdiff_t>(by_moves.size())), "total   23475688");
     // The table by jumps adds up to the same, from 32 marbles down to 1.
     unsigned long long by_jumps = 0, jumps_rows = 0;
+    std::vector<std::pair<unsigned long long, unsigned long long>> positions_and_to_one;
     for (auto it = lines.begin() + 4; it != moves_table && it->rfind("total", 0) != 0; ++it, ++jumps_rows) {
         std::istringstream row(*it);
         unsigned long long jumps = 0, marbles = 0, positions = 0, to_one = 0, to_centre = 0;
         row >> jumps >> marbles >> positions >> to_one >> to_centre;
+        positions_and_to_one.push_back({positions, to_one});
         EXPECT_EQ(jumps + marbles, 32u);
         // The solver counts on this: before the last jump, every position
         // that can end with one marble can end with it in the centre.
@@ -438,6 +476,21 @@ TEST(Census, MatchesThePublishedTableLineByLine) {
     }
     EXPECT_EQ(jumps_rows, 32u);
     EXPECT_EQ(by_jumps, 23475688u);
+    // Every position of a level under one fewest, those that leave one as counted above.
+    const auto fewest_table = std::find_if(lines.begin(), lines.end(), [](const std::string& l) {
+        return l.rfind("By the fewest marbles", 0) == 0;
+    });
+    ASSERT_GE(lines.end() - fewest_table, 2 + 32);
+    for (std::size_t j = 0; j < positions_and_to_one.size(); ++j) {
+        std::istringstream row(*(fewest_table + 2 + static_cast<std::ptrdiff_t>(j)));
+        unsigned long long jumps = 0, to_one = 0, positions = 0;
+        row >> jumps >> to_one;
+        positions = to_one;
+        for (unsigned long long more; row >> more;) positions += more;
+        EXPECT_EQ(jumps, j);
+        EXPECT_EQ(to_one, positions_and_to_one[j].second) << "after " << j << " jumps";
+        EXPECT_EQ(positions, positions_and_to_one[j].first) << "after " << j << " jumps";
+    }
     EXPECT_NE(run.out.find("Can still be brought down to one marble: "), std::string::npos);
 }
 

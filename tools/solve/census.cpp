@@ -4,7 +4,7 @@
 // keeps the holes where the marble that moved last may stand in its
 // cheapest histories; a jump from one of them continues that move.
 // Each level's positions are then kept, and a second pass upwards from the
-// single marbles marks the ones that can still end with one.
+// single marbles settles the fewest marbles each can be brought down to.
 #include "census.h"
 
 #include <algorithm>
@@ -180,6 +180,11 @@ std::vector<Entry> next_level(const std::vector<Entry>& level, unsigned threads)
 // holes packed): four bytes each, split by the 33rd bit.
 struct PackedLevel {
     std::vector<std::uint32_t> low, high;  // positions whose 33rd bit is 0, 1
+
+    std::size_t size() const { return low.size() + high.size(); }
+    Bits operator[](std::size_t i) const {
+        return i < low.size() ? unpack_cross(low[i]) : unpack_cross(std::uint64_t{1} << 32 | high[i - low.size()]);
+    }
 };
 
 PackedLevel packed(const std::vector<Entry>& level) {
@@ -191,62 +196,107 @@ PackedLevel packed(const std::vector<Entry>& level) {
     return kept;
 }
 
-// The positions of a level that can end with one marble, and those of them
-// that can end with it in the centre.
-struct Finishers {
-    std::vector<Bits> to_one, to_centre;
+// What a settled position can still do: the fewest marbles it can be
+// brought down to, and whether one marble can end in the centre.
+constexpr int kToCentre = 64;
+constexpr int fewest_of(int settled) { return settled & (kToCentre - 1); }
+
+// A settled level: its positions with what they can still do, in one word
+// each (the value in the top byte), filled by all workers at once. Every
+// position is put once, so a slot is only ever claimed, never updated.
+class SettledLevel {
+public:
+    SettledLevel() = default;
+    SettledLevel(const PackedLevel& level, const std::vector<std::uint8_t>& settled, unsigned threads) {
+        std::size_t size = 64;
+        while (3 * size < 4 * level.size()) size *= 2;
+        slots_ = std::vector<std::atomic<Bits>>(size);
+        shift_ = 64 - __builtin_ctzll(size);
+        in_parallel(level.size(), threads, [&](std::size_t begin, std::size_t end) {
+            for (std::size_t i = begin; i < end; ++i) put(level[i], settled[i]);
+        });
+    }
+
+    // The value put for `key`; only asked of positions of the level.
+    int find(Bits key) const {
+        for (std::size_t i = slot_of(key);; i = (i + 1) & (slots_.size() - 1)) {
+            const Bits slot = slots_[i].load(std::memory_order_relaxed);
+            if ((slot & PositionTable::kKeyMask) == key) return static_cast<int>(slot >> 56);
+        }
+    }
+    void prefetch(Bits key) const { __builtin_prefetch(&slots_[slot_of(key)]); }
+
+private:
+    // No position of a level is empty, so 0 marks a free slot.
+    void put(Bits key, int value) {
+        const Bits entry = key | static_cast<Bits>(value) << 56;
+        for (std::size_t i = slot_of(key);; i = (i + 1) & (slots_.size() - 1)) {
+            Bits free = 0;
+            if (slots_[i].compare_exchange_strong(free, entry, std::memory_order_relaxed)) return;
+        }
+    }
+    std::size_t slot_of(Bits key) const { return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ULL) >> shift_); }
+
+    std::vector<std::atomic<Bits>> slots_;
+    int shift_ = 0;
 };
 
-// Of the positions of `level`, those with a jump to a position of `below`
-// (the finishers of the level under it).
-Finishers leading_into(const PackedLevel& level, const Finishers& below, unsigned threads) {
-    constexpr int kToOne = 1, kToCentre = 2;
-    PositionTable table;
-    for (Bits key : below.to_one) table.put(key, kToOne);
-    for (Bits key : below.to_centre) table.put(key, kToOne | kToCentre);
-    const std::size_t n = level.low.size() + level.high.size();
-    std::vector<Finishers> found_by_chunk((n + kChunk - 1) / kChunk);
-    in_parallel(n, threads, [&](std::size_t begin, std::size_t end) {
-        Finishers& found = found_by_chunk[begin / kChunk];
+// What each position of `level` can still do, from the settled level below
+// it: the least fewest over its jumps, the centre if any jump keeps it;
+// with no jump, its own marbles.
+std::vector<std::uint8_t> settle(const PackedLevel& level, int marbles, const SettledLevel& below, unsigned threads) {
+    std::vector<std::uint8_t> settled(level.size());
+    in_parallel(level.size(), threads, [&](std::size_t begin, std::size_t end) {
         for (std::size_t i = begin; i < end; ++i) {
-            const std::size_t lows = level.low.size();
-            const Bits marbles = i < lows ? unpack_cross(level.low[i]) : unpack_cross(std::uint64_t{1} << 32 | level.high[i - lows]);
+            const Bits position = level[i];
             std::array<Bits, 4 * 33> next;
             std::size_t jumps = 0;
-            for_each_successor(marbles, [&](Jump, Bits successor, unsigned) {
-                table.prefetch(successor);
+            for_each_successor(position, [&](Jump, Bits successor, unsigned) {
+                below.prefetch(successor);
                 next[jumps++] = successor;
             });
-            int leads = 0;
-            for (std::size_t k = 0; k < jumps && leads != (kToOne | kToCentre); ++k) leads |= std::max(0, table.find(next[k]));
-            if (leads & kToOne) found.to_one.push_back(marbles);
-            if (leads & kToCentre) found.to_centre.push_back(marbles);
+            int fewest = marbles, centre = marbles == 1 && position == bit(kCentre) ? kToCentre : 0;
+            for (std::size_t k = 0; k < jumps; ++k) {
+                const int after = below.find(next[k]);
+                fewest = std::min(fewest, fewest_of(after));
+                centre |= after & kToCentre;
+            }
+            settled[i] = static_cast<std::uint8_t>(fewest | centre);
         }
     });
-    Finishers all;
-    for (const Finishers& f : found_by_chunk) {
-        all.to_one.insert(all.to_one.end(), f.to_one.begin(), f.to_one.end());
-        all.to_centre.insert(all.to_centre.end(), f.to_centre.begin(), f.to_centre.end());
-    }
-    return all;
+    return settled;
 }
 
-// Level by level upwards from the single marbles of the last level: how many
-// positions can end with one marble, and in the centre; the positions that
-// can end in the centre are kept for the first levels.
-void count_finishers(const std::vector<PackedLevel>& levels, const std::vector<Bits>& singles, unsigned threads,
-                     Census& census) {
-    Finishers ends{singles, {}};
-    for (Bits s : singles)
-        if (s == bit(kCentre)) ends.to_centre.push_back(s);
+// Level by level upwards from the single marbles of the last level: the
+// fewest each position can be brought down to, and whether one marble in
+// the centre; counted, and the positions the solver keeps gathered for the
+// first levels.
+void settle_levels(const std::vector<PackedLevel>& levels, unsigned threads, Census& census) {
     census.to_one_by_jumps.assign(levels.size(), 0);
     census.to_centre_by_jumps.assign(levels.size(), 0);
+    census.by_fewest.assign(levels.size(), {});
     census.to_centre.assign(std::min(levels.size(), kWinnableTableLevels), {});
+    SettledLevel below;
     for (std::size_t j = levels.size(); j-- > 0;) {
-        if (j + 1 < levels.size()) ends = leading_into(levels[j], ends, threads);
-        census.to_one_by_jumps[j] = ends.to_one.size();
-        census.to_centre_by_jumps[j] = ends.to_centre.size();
-        if (j < census.to_centre.size()) census.to_centre[j] = ends.to_centre;
+        const PackedLevel& level = levels[j];
+        const std::vector<std::uint8_t> settled = settle(level, static_cast<int>(32 - j), below, threads);
+        std::vector<std::uint64_t>& by_fewest = census.by_fewest[j];
+        for (std::size_t i = 0; i < level.size(); ++i) {
+            const auto fewest = static_cast<std::size_t>(fewest_of(settled[i]));
+            if (by_fewest.size() <= fewest) by_fewest.resize(fewest + 1, 0);
+            ++by_fewest[fewest];
+            if (fewest >= 3 && j < kFewestTableLevels) {
+                if (census.leaving.size() <= fewest) census.leaving.resize(fewest + 1, LevelSets(kFewestTableLevels));
+                census.leaving[fewest][j].push_back(level[i]);
+            }
+            if (settled[i] & kToCentre) {
+                ++census.to_centre_by_jumps[j];
+                if (j < census.to_centre.size()) census.to_centre[j].push_back(level[i]);
+            }
+        }
+        census.to_one_by_jumps[j] = by_fewest.size() > 1 ? by_fewest[1] : 0;
+        below = SettledLevel();
+        if (j > 0) below = SettledLevel(level, settled, threads);
     }
 }
 
@@ -263,7 +313,6 @@ Census take_census(unsigned threads) {
     Census census;
     std::vector<PackedLevel> levels;
     std::vector<Entry> level = {{canonical(kStart, 0xFF), 0}};
-    std::vector<Bits> singles;
     for (int j = 0; j < kLevels && !level.empty(); ++j) {
         for (const Entry& e : level) {
             const std::size_t moves = e.moves_and_last >> kMoveShift;
@@ -272,11 +321,9 @@ Census take_census(unsigned threads) {
         }
         census.by_jumps.push_back(level.size());
         levels.push_back(packed(level));
-        if (j + 1 == kLevels)
-            for (const Entry& e : level) singles.push_back(e.key);
         level = j + 1 < kLevels ? next_level(level, threads) : std::vector<Entry>{};
     }
-    count_finishers(levels, singles, threads, census);
+    settle_levels(levels, threads, census);
     return census;
 }
 

@@ -38,7 +38,8 @@ void usage(std::FILE* to) {
         "  --census       count the positions play reaches from the start\n"
         "  --threads N    workers for the census (default: every core)\n"
         "  --table OUT    with --census: write the positions that can end in the\n"
-        "                 centre, as the solver keeps them, to OUT\n",
+        "                 centre, and the fewest of the first levels, as the solver\n"
+        "                 keeps them, to OUT\n",
         to);
 }
 
@@ -89,7 +90,7 @@ int print_census(unsigned threads, const std::string& table_out) {
     const Census c = take_census(threads);
     if (!table_out.empty()) {
         std::ofstream out(table_out, std::ios::binary);
-        out << encode_winnable_table(c.to_centre);
+        out << encode_winnable_table(c.to_centre, c.leaving);
         out.close();
         if (!out) {
             std::fprintf(stderr, "pelligran-solve: cannot write %s\n", table_out.c_str());
@@ -114,6 +115,26 @@ int print_census(unsigned threads, const std::string& table_out) {
         by_moves += c.by_moves[m];
     }
     std::printf("total %10llu\n\n", static_cast<unsigned long long>(by_moves));
+    // The fewest of a level as columns 1 to 8, then all the more.
+    constexpr std::size_t kColumns = 9;
+    std::printf("By the fewest marbles they can be brought down to:\n%5s", "jumps");
+    for (std::size_t f = 1; f < kColumns; ++f) std::printf(" %8zu", f);
+    std::printf(" %8s\n", "more");
+    std::vector<std::uint64_t> totals(kColumns + 1, 0);
+    auto print_row = [](const std::vector<std::uint64_t>& columns) {
+        for (std::size_t f = 1; f <= kColumns; ++f) std::printf(" %8llu", static_cast<unsigned long long>(columns[f]));
+        std::printf("\n");
+    };
+    for (std::size_t j = 0; j < c.by_fewest.size(); ++j) {
+        std::vector<std::uint64_t> columns(kColumns + 1, 0);
+        for (std::size_t f = 1; f < c.by_fewest[j].size(); ++f) columns[std::min(f, kColumns)] += c.by_fewest[j][f];
+        for (std::size_t f = 1; f <= kColumns; ++f) totals[f] += columns[f];
+        std::printf("%5zu", j);
+        print_row(columns);
+    }
+    std::printf("total");
+    print_row(totals);
+    std::printf("\n");
     std::printf("Can still be brought down to one marble: %llu\n", static_cast<unsigned long long>(to_one));
     std::printf("... with that marble in the centre: %llu\n", static_cast<unsigned long long>(to_centre));
     return 0;

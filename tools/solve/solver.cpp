@@ -155,13 +155,19 @@ Fewest Solver::fewest(Bits marbles) {
         if (class_has_hole(marbles) && reach_one(marbles, count, line)) return {1, line};
     }
 
-    // No single marble: every position from here leaves two or more. The
-    // line follows jumps to positions that keep the fewest.
-    const int least = least_left(marbles, 2);
+    // No single marble: every position from here leaves two or more, and a
+    // position leaves at least as many as the one it came from. The line
+    // follows jumps to positions that keep the fewest. Every one of them
+    // play reaches when this one is, so the table answers while it can.
+    auto fewest_of = [&](Bits at, int lower_bound) {
+        return reached_and_not_in_table && table_->settles_fewest(__builtin_popcountll(at)) ? table_->fewest(at)
+                                                                                           : least_left(at, lower_bound);
+    };
+    const int least = fewest_of(marbles, 2);
     for (Bits at = marbles; count_jumps({holes_, at});) {
         bool stepped = false;
         for_each_jump({holes_, at}, [&](Jump j) {
-            if (stepped || least_left(at ^ j.cells(), 2) != least) return;
+            if (stepped || fewest_of(at ^ j.cells(), least) != least) return;
             line.push_back(j);
             at ^= j.cells();
             stepped = true;

@@ -18,60 +18,128 @@ std::uint32_t get32(const unsigned char* p) {
            static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
 }
 
-// Binary search over a run of sorted little-endian 32-bit words.
-bool run_holds(std::span<const unsigned char> run, std::uint32_t word) {
-    std::size_t low = 0, high = run.size() / 4;
+// A run's words go in blocks of kBlock: each block's first word and where
+// the rest of it starts make the index; the rest are the differences from
+// the word before, 7 bits a byte, low bits first, the top bit of a byte
+// saying that another follows.
+constexpr std::size_t kBlock = 32;
+constexpr std::size_t kIndexEntry = 8;
+
+std::string encode_run(const std::vector<std::uint32_t>& words) {
+    std::string index, rest;
+    for (std::size_t first = 0; first < words.size(); first += kBlock) {
+        put32(index, words[first]);
+        put32(index, static_cast<std::uint32_t>(rest.size()));
+        for (std::size_t i = first + 1; i < std::min(words.size(), first + kBlock); ++i) {
+            std::uint32_t gap = words[i] - words[i - 1];
+            for (; gap >= 0x80; gap >>= 7) rest += static_cast<char>((gap & 0x7F) | 0x80);
+            rest += static_cast<char>(gap);
+        }
+    }
+    return index + rest;
+}
+
+// Whether a run of `count` words, laid out as above, holds `word`: the last
+// block that starts at or before it, then that block's differences.
+bool run_holds(std::span<const unsigned char> run, std::size_t count, std::uint32_t word) {
+    const std::size_t blocks = (count + kBlock - 1) / kBlock;
+    std::size_t low = 0, high = blocks;
     while (low < high) {
         const std::size_t mid = (low + high) / 2;
-        const std::uint32_t at = get32(run.data() + 4 * mid);
-        if (at == word) return true;
-        if (at < word) low = mid + 1;
+        if (get32(run.data() + kIndexEntry * mid) <= word) low = mid + 1;
         else high = mid;
     }
-    return false;
+    if (low == 0) return false;
+    const std::size_t block = low - 1;
+    std::uint32_t at = get32(run.data() + kIndexEntry * block);
+    const std::span<const unsigned char> rest = run.subspan(kIndexEntry * blocks);
+    std::size_t next = get32(run.data() + kIndexEntry * block + 4);
+    for (std::size_t i = 1; at < word && i < std::min(kBlock, count - kBlock * block); ++i) {
+        std::uint32_t gap = 0;
+        for (int shift = 0; next < rest.size() && shift < 32; shift += 7) {
+            const unsigned char byte = rest[next++];
+            gap |= static_cast<std::uint32_t>(byte & 0x7F) << shift;
+            if (!(byte & 0x80)) break;
+        }
+        at += gap;
+    }
+    return at == word;
 }
+
+// A position's level: the jumps that play makes to reach it.
+std::size_t level_of(Bits marbles) { return static_cast<std::size_t>(32 - __builtin_popcountll(marbles)); }
 
 }  // namespace
 
-std::string encode_winnable_table(const std::vector<std::vector<Bits>>& levels) {
+std::string encode_winnable_table(const LevelSets& to_centre, const std::vector<LevelSets>& leaving) {
+    std::vector<std::pair<int, const LevelSets*>> sets = {{1, &to_centre}};
+    for (std::size_t f = 3; f < leaving.size(); ++f)
+        if (std::any_of(leaving[f].begin(), leaving[f].end(), [](const auto& level) { return !level.empty(); }))
+            sets.push_back({static_cast<int>(f), &leaving[f]});
     std::string out(kMagic, sizeof kMagic);
-    std::vector<std::vector<std::uint32_t>> runs(2 * kWinnableTableLevels);
-    for (std::size_t j = 0; j < kWinnableTableLevels && j < levels.size(); ++j)
-        for (Bits key : levels[j]) {
-            const std::uint64_t packed = pack_cross(key);
-            runs[2 * j + (packed >> 32)].push_back(static_cast<std::uint32_t>(packed));
+    put32(out, kFewestTableLevels);
+    put32(out, static_cast<std::uint32_t>(sets.size()));
+    std::string runs;
+    for (const auto& [fewest, levels] : sets) {
+        put32(out, static_cast<std::uint32_t>(fewest));
+        std::vector<std::vector<std::uint32_t>> words(2 * kWinnableTableLevels);
+        for (std::size_t j = 0; j < kWinnableTableLevels && j < levels->size(); ++j)
+            for (Bits key : (*levels)[j]) {
+                const std::uint64_t packed = pack_cross(key);
+                words[2 * j + (packed >> 32)].push_back(static_cast<std::uint32_t>(packed));
+            }
+        for (auto& run : words) {
+            std::sort(run.begin(), run.end());
+            const std::string encoded = encode_run(run);
+            put32(out, static_cast<std::uint32_t>(run.size()));
+            put32(out, static_cast<std::uint32_t>(encoded.size()));
+            runs += encoded;
         }
-    for (auto& run : runs) std::sort(run.begin(), run.end());
-    for (const auto& run : runs) put32(out, static_cast<std::uint32_t>(run.size()));
-    for (const auto& run : runs)
-        for (std::uint32_t word : run) put32(out, word);
-    return out;
+    }
+    return out + runs;
 }
 
 WinnableTable::WinnableTable(std::span<const unsigned char> bytes) {
-    const std::size_t header = sizeof kMagic + 8 * kWinnableTableLevels;
-    if (bytes.size() < header || std::memcmp(bytes.data(), kMagic, sizeof kMagic) != 0) return;
-    std::size_t at = header;
-    for (std::size_t r = 0; r < 2 * kWinnableTableLevels; ++r) {
-        const std::size_t length = 4 * std::size_t{get32(bytes.data() + sizeof kMagic + 4 * r)};
-        if (at + length > bytes.size()) {
-            runs_.clear();
-            return;
+    constexpr std::size_t kSetHeader = 4 + 16 * kWinnableTableLevels;
+    if (bytes.size() < sizeof kMagic + 8 || std::memcmp(bytes.data(), kMagic, sizeof kMagic) != 0) return;
+    const std::size_t set_count = get32(bytes.data() + sizeof kMagic + 4);
+    std::size_t at = sizeof kMagic + 8 + kSetHeader * set_count;
+    if (set_count == 0 || bytes.size() < at) return;
+    for (std::size_t s = 0; s < set_count; ++s) {
+        const unsigned char* header = bytes.data() + sizeof kMagic + 8 + kSetHeader * s;
+        Set set{static_cast<int>(get32(header)), {}};
+        for (std::size_t r = 0; r < 2 * kWinnableTableLevels; ++r) {
+            const std::size_t count = get32(header + 4 + 8 * r), length = get32(header + 8 + 8 * r);
+            if (at + length > bytes.size() || length < kIndexEntry * ((count + kBlock - 1) / kBlock)) {
+                sets_.clear();
+                return;
+            }
+            set.runs.push_back({bytes.subspan(at, length), count});
+            at += length;
         }
-        runs_.push_back(bytes.subspan(at, length));
-        at += length;
+        sets_.push_back(std::move(set));
     }
+    fewest_levels_ = std::min<std::size_t>(get32(bytes.data() + sizeof kMagic), kWinnableTableLevels);
+}
+
+bool WinnableTable::holds(const Set& set, Bits canonical_marbles) const {
+    const std::uint64_t packed = pack_cross(canonical_marbles);
+    const Run& run = set.runs[2 * level_of(canonical_marbles) + (packed >> 32)];
+    return run_holds(run.bytes, run.count, static_cast<std::uint32_t>(packed));
 }
 
 bool WinnableTable::contains(Bits marbles) const {
-    if (runs_.empty()) return false;
-    const int n = __builtin_popcountll(marbles);
+    if (sets_.empty()) return false;
     // Fewer than 17 marbles: the complement, which has more.
-    if (n < 17) marbles = kCrossHoles & ~marbles;
-    const std::size_t level = static_cast<std::size_t>(32 - __builtin_popcountll(marbles));
-    if (level >= kWinnableTableLevels) return false;
-    const std::uint64_t packed = pack_cross(canonical(marbles, 0xFF));
-    return run_holds(runs_[2 * level + (packed >> 32)], static_cast<std::uint32_t>(packed));
+    if (__builtin_popcountll(marbles) < 17) marbles = kCrossHoles & ~marbles;
+    return level_of(marbles) < kWinnableTableLevels && holds(sets_[0], canonical(marbles, 0xFF));
+}
+
+int WinnableTable::fewest(Bits marbles) const {
+    const Bits key = canonical(marbles, 0xFF);
+    for (const Set& set : sets_)
+        if (holds(set, key)) return set.fewest;
+    return 2;
 }
 
 }  // namespace solve
