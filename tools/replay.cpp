@@ -10,6 +10,9 @@
 #include <sstream>
 #include <string>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "devices/headless/headless_device.h"
 #include "devices/headless/key_script.h"
 #include "game/game.h"
@@ -44,6 +47,11 @@ bool read_all(const std::string& path, std::string& text) {
     }
     text = out.str();
     return true;
+}
+
+bool is_writable_folder(const std::string& path) {
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && access(path.c_str(), W_OK | X_OK) == 0;
 }
 
 bool save(const platform::Frame& frame, const std::string& path) {
@@ -85,6 +93,12 @@ int main(int argc, char** argv) {
     }
     if (script_path.empty()) {
         usage();
+        return kUsageError;
+    }
+    // Said before the run, not once for every picture after it.
+    if (!snapshot_dir.empty() && !is_writable_folder(snapshot_dir)) {
+        std::fprintf(stderr, "pelligran-replay: %s is no folder the snapshots can be written into\n",
+                     snapshot_dir.c_str());
         return kUsageError;
     }
 
