@@ -272,7 +272,6 @@ std::vector<std::uint8_t> settle(const PackedLevel& level, int marbles, const Se
 // the centre; counted, and the positions the solver keeps gathered for the
 // first levels.
 void settle_levels(const std::vector<PackedLevel>& levels, unsigned threads, Census& census) {
-    census.to_one_by_jumps.assign(levels.size(), 0);
     census.to_centre_by_jumps.assign(levels.size(), 0);
     census.by_fewest.assign(levels.size(), {});
     census.to_centre.assign(std::min(levels.size(), kWinnableTableLevels), {});
@@ -294,13 +293,17 @@ void settle_levels(const std::vector<PackedLevel>& levels, unsigned threads, Cen
                 if (j < census.to_centre.size()) census.to_centre[j].push_back(level[i]);
             }
         }
-        census.to_one_by_jumps[j] = by_fewest.size() > 1 ? by_fewest[1] : 0;
         below = SettledLevel();
         if (j > 0) below = SettledLevel(level, settled, threads);
     }
 }
 
 }  // namespace
+
+std::uint64_t Census::to_one_after(std::size_t jumps) const {
+    const std::vector<std::uint64_t>& level = by_fewest[jumps];
+    return level.size() > 1 ? level[1] : 0;
+}
 
 std::uint64_t Census::total() const {
     std::uint64_t n = 0;

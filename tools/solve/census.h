@@ -11,8 +11,7 @@ namespace solve {
 
 struct Census {
     std::vector<std::uint64_t> by_jumps;         // [j]: positions after j jumps (32 - j marbles)
-    std::vector<std::uint64_t> to_one_by_jumps;  // [j]: of those, the ones that can end with one marble
-    std::vector<std::uint64_t> to_centre_by_jumps;  // [j]: ... with that marble in the centre
+    std::vector<std::uint64_t> to_centre_by_jumps;  // [j]: of those, the ones that can end with one marble in the centre
     std::vector<std::uint64_t> by_moves;         // [m]: positions whose least number of moves is m
     std::vector<std::vector<std::uint64_t>> by_fewest;  // [j][f]: positions after j jumps that can leave f at fewest
     // [j] for the first levels: the canonical positions that can end in the centre.
@@ -20,6 +19,8 @@ struct Census {
     // [f][j] for fewer levels still, f of 3 or more: the canonical positions that can leave f at fewest.
     std::vector<std::vector<std::vector<std::uint64_t>>> leaving;
     std::uint64_t total() const;
+    // Of the positions after `jumps` jumps, the ones that can end with one marble.
+    std::uint64_t to_one_after(std::size_t jumps) const;
 };
 
 // `threads` workers share each level; 1 runs it all on the calling thread.

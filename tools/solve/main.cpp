@@ -102,9 +102,9 @@ int print_census(unsigned threads, const std::string& table_out) {
     std::printf("By jumps:\n%5s %7s %10s %10s %10s\n", "jumps", "marbles", "positions", "to one", "to centre");
     for (std::size_t j = 0; j < c.by_jumps.size(); ++j) {
         std::printf("%5zu %7zu %10llu %10llu %10llu\n", j, 32 - j, static_cast<unsigned long long>(c.by_jumps[j]),
-                    static_cast<unsigned long long>(c.to_one_by_jumps[j]),
+                    static_cast<unsigned long long>(c.to_one_after(j)),
                     static_cast<unsigned long long>(c.to_centre_by_jumps[j]));
-        to_one += c.to_one_by_jumps[j];
+        to_one += c.to_one_after(j);
         to_centre += c.to_centre_by_jumps[j];
     }
     std::printf("total %24llu\n\nBy moves (the least number of moves that reach them):\n%5s %10s\n",
