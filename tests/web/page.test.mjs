@@ -23,10 +23,13 @@ after(async () => {
     assert.deepEqual(outside, [], "the page asks for nothing beyond its own site");
 });
 
-async function openPage(viewport = { width: 800, height: 600 }) {
+// `before` runs in the page ahead of its own scripts, as a browser's own
+// differences would.
+async function openPage(viewport = { width: 800, height: 600 }, before = () => {}) {
     const page = await browser.context.newPage();
     await page.setViewportSize(viewport);
     await page.addInitScript(recordTones);
+    await page.addInitScript(before);
     const errors = [];
     page.on("pageerror", (error) => errors.push(error.message));
     await page.goto(server.url);
@@ -142,12 +145,8 @@ test("the sound output sleeps while quiet and wakes for the next beep", async ()
 });
 
 test("a browser that cannot hand its canvas to a worker shows the same screens", async () => {
-    const page = await browser.context.newPage();
-    await page.setViewportSize({ width: 800, height: 600 });
-    await page.addInitScript(() => { delete HTMLCanvasElement.prototype.transferControlToOffscreen; });
-    const errors = [];
-    page.on("pageerror", (error) => errors.push(error.message));
-    await page.goto(server.url);
+    const { page, errors } = await openPage(undefined,
+        () => { delete HTMLCanvasElement.prototype.transferControlToOffscreen; });
     const run = replay("Space Right Left Up Enter Down K k Enter Up", {});
     await play(page, run, 0);
     await expectCanvas(page, run.shots.at(-1), "the board after a jump");
