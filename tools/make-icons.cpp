@@ -28,7 +28,7 @@ namespace {
 constexpr int kIconColor = bgi::LIGHTRED;  // the marble colour a game starts with
 constexpr int kBoardRadius = 8;            // the radius `Marble` draws
 constexpr int kMinSize = 8;
-constexpr int kMaxSize = 400;              // the icon must fit on the 640 x 480 screen
+constexpr int kMaxSize = platform::kScreenWidth;  // taller than the screen, it is drawn in bands
 
 int scaled(double v) { return static_cast<int>(std::lround(v)); }
 
@@ -74,24 +74,27 @@ bool matches_game_marble() {
 }
 
 // Draws the icon of `size` pixels on the screen and writes it; black, where
-// nothing was drawn, becomes transparent.
+// nothing was drawn, becomes transparent. An icon taller than the screen is
+// drawn again for each band of the screen's height, moved up by the rows
+// done: the marble's rows do not depend on where it lies.
 bool write_icon(int size, const std::string& path) {
-    platform::screen().fill(bgi::BLACK);
     const int margin = size / 16;
     const int r = (size - 2 * margin - 1) / 2;
-    const int left = 320 - (size - 1) / 2, top = 240 - (size - 1) / 2;
-    draw_marble(320, 240, r, kIconColor);
-
+    const int left = platform::kScreenWidth / 2 - (size - 1) / 2;
     std::vector<std::uint8_t> rgba(static_cast<std::size_t>(size) * size * 4);
-    for (int y = 0; y < size; ++y) {
-        for (int x = 0; x < size; ++x) {
-            const int index = platform::screen()[(top + y) * platform::kScreenWidth + left + x];
-            const std::uint32_t rgb = platform::kPalette[index & 15];
-            std::uint8_t* px = &rgba[(static_cast<std::size_t>(y) * size + x) * 4];
-            px[0] = static_cast<std::uint8_t>(rgb >> 16);
-            px[1] = static_cast<std::uint8_t>(rgb >> 8);
-            px[2] = static_cast<std::uint8_t>(rgb);
-            px[3] = index == bgi::BLACK ? 0 : 255;
+    for (int band = 0; band < size; band += platform::kScreenHeight) {
+        platform::screen().fill(bgi::BLACK);
+        draw_marble(left + (size - 1) / 2, (size - 1) / 2 - band, r, kIconColor);
+        for (int y = band; y < std::min(size, band + platform::kScreenHeight); ++y) {
+            for (int x = 0; x < size; ++x) {
+                const int index = platform::screen()[(y - band) * platform::kScreenWidth + left + x];
+                const std::uint32_t rgb = platform::kPalette[index & 15];
+                std::uint8_t* px = &rgba[(static_cast<std::size_t>(y) * size + x) * 4];
+                px[0] = static_cast<std::uint8_t>(rgb >> 16);
+                px[1] = static_cast<std::uint8_t>(rgb >> 8);
+                px[2] = static_cast<std::uint8_t>(rgb);
+                px[3] = index == bgi::BLACK ? 0 : 255;
+            }
         }
     }
     png_image image{};
