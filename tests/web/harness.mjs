@@ -12,15 +12,18 @@ const root = resolve(import.meta.dirname, "../..");
 export const site = resolve(process.env.PELLIGRAN_SITE || join(root, "build-web/site"));
 const replayTool = resolve(process.env.PELLIGRAN_REPLAY || join(root, "build/pelligran-replay"));
 
-const types = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm", ".png": "image/png" };
+const types = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm", ".png": "image/png",
+    ".webmanifest": "application/manifest+json" };
 
-// A static file server of the site, as any would serve it; `changed` maps a
-// file's name to a function that changes what is sent of it.
-export async function serveSite(changed = {}) {
+// A static file server of the site (or of the folder `from`), as any would
+// serve it; `changed` maps a file's name to a function that changes what is
+// sent of it. Closed, it also ends the connections kept open, as a server
+// that went away would.
+export async function serveSite(changed = {}, from = site) {
     const server = createServer((request, response) => {
         const path = new URL(request.url, "http://localhost").pathname;
         const name = path === "/" ? "index.html" : path.slice(1);
-        const file = join(site, name);
+        const file = join(from, name);
         try {
             const body = changed[name] ? changed[name](readFileSync(file)) : readFileSync(file);
             response.writeHead(200, { "Content-Type": types[extname(file)] || "application/octet-stream" });
@@ -31,7 +34,13 @@ export async function serveSite(changed = {}) {
         }
     });
     await new Promise((done) => server.listen(0, "127.0.0.1", done));
-    return { url: `http://127.0.0.1:${server.address().port}/`, close: () => server.close() };
+    return {
+        url: `http://127.0.0.1:${server.address().port}/`,
+        close: () => {
+            server.close();
+            server.closeAllConnections();
+        },
+    };
 }
 
 export function chromiumPath() {
