@@ -77,20 +77,15 @@ self.addEventListener("message", (event) => {
     }
 });
 
-async function fromDataCaches(request) {
+// Caches are looked in by name, never opened: opening one makes it, and a
+// build's worker may still answer as its successor deletes its cache.
+async function answer(request, isPage) {
     for (const name of await caches.keys()) {
         if (!name.startsWith("pelligran-data-")) continue;
-        const found = await (await caches.open(name)).match(request);
-        if (found) return found;
+        const data = await caches.match(request, { cacheName: name });
+        if (data) return data;
     }
-    return undefined;
-}
-
-async function answer(request, isPage) {
-    const data = await fromDataCaches(request);
-    if (data) return data;
-    const cache = await caches.open(siteCache);
-    const found = await cache.match(isPage ? "index.html" : request);
+    const found = await caches.match(isPage ? "index.html" : request, { cacheName: siteCache });
     return found || fetch(request);
 }
 
