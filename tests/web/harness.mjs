@@ -3,7 +3,7 @@
 // key script to compare the canvas with, pixel for pixel.
 import { execFileSync, spawnSync } from "node:child_process";
 import { createServer } from "node:http";
-import { mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from "node:fs";
+import { cpSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { extname, join, resolve } from "node:path";
 import { chromium } from "playwright-core";
@@ -41,6 +41,26 @@ export async function serveSite(changed = {}, from = site) {
             server.closeAllConnections();
         },
     };
+}
+
+// A copy of the site in a folder of its own, changed as another build would
+// be: `changed` maps a file's name to a function that changes it, and the
+// service worker is written again for the new files by the build's own step.
+export function siteCopy(changed = {}) {
+    const dir = mkdtempSync(join(tmpdir(), "pelligran-site-"));
+    cpSync(site, dir, { recursive: true });
+    const rebuild = (changes) => {
+        for (const [name, change] of Object.entries(changes)) {
+            writeFileSync(join(dir, name), change(readFileSync(join(dir, name))));
+        }
+        const worker = readFileSync(join(dir, "service-worker.js"), "utf8");
+        const files = Object.keys(JSON.parse(worker.match(/const siteFiles = (\{[^}]*\});/)[1]));
+        const source = join(root, "apps/web");
+        execFileSync("cmake", [`-DSITE=${dir}`, `-DTEMPLATE=${join(source, "service-worker.js")}`,
+            `-DFILES=${files.join(",")}`, "-P", join(source, "service-worker.cmake")]);
+        return readFileSync(join(dir, "service-worker.js"), "utf8").match(/const build = "([0-9a-f]+)"/)[1];
+    };
+    return { dir, build: rebuild(changed), rebuild, remove: () => rmSync(dir, { recursive: true, force: true }) };
 }
 
 export function chromiumPath() {

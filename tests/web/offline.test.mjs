@@ -2,12 +2,10 @@
 // reload without a network that plays, and a new build that replaces the
 // cached one as a whole while the data caches stay.
 import assert from "node:assert/strict";
-import { execFileSync } from "node:child_process";
-import { cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
-import { tmpdir } from "node:os";
-import { join, resolve } from "node:path";
+import { readFileSync } from "node:fs";
+import { join } from "node:path";
 import { test } from "node:test";
-import { expectCanvas, openBrowser, play, programWorker, replay, serveSite, site } from "./harness.mjs";
+import { expectCanvas, openBrowser, play, programWorker, replay, serveSite, site, siteCopy } from "./harness.mjs";
 
 // A key and a jump: the marble below the cursor picked up and jumped into
 // the centre.
@@ -98,16 +96,13 @@ test("after a visit, a reload without a network plays", async () => {
 });
 
 test("a new build replaces the cached one as a whole, only once it is all there; the data caches stay", async () => {
-    const copy = mkdtempSync(join(tmpdir(), "pelligran-site-"));
-    cpSync(site, copy, { recursive: true });
-    const serviceWorker = () => readFileSync(join(copy, "service-worker.js"), "utf8");
-    const buildId = () => serviceWorker().match(/const build = "([0-9a-f]+)"/)[1];
-    const firstBuild = buildId();
-    const firstPage = readFileSync(join(copy, "index.html"));
+    const copy = siteCopy();
+    const firstBuild = copy.build;
+    const firstPage = readFileSync(join(copy.dir, "index.html"));
     // For a while the server sends the new worker with the old page, as
     // a site half copied over would.
     let halfCopied = false;
-    const server = await serveSite({ "index.html": (body) => (halfCopied ? firstPage : body) }, copy);
+    const server = await serveSite({ "index.html": (body) => (halfCopied ? firstPage : body) }, copy.dir);
     const browser = await openBrowser();
     try {
         const { page, errors } = await visit(browser, server.url);
@@ -116,16 +111,11 @@ test("a new build replaces the cached one as a whole, only once it is all there;
             await data.put("census-0123abcd.bin", new Response("the census"));
         });
 
-        // The next build: another page and script, and their worker
-        // written by the build's own step.
-        const html = readFileSync(join(copy, "index.html"), "utf8");
-        writeFileSync(join(copy, "index.html"), html.replace("<title>", '<meta name="build" content="next">\n<title>'));
-        writeFileSync(join(copy, "pelligran.js"), `self.pelligranBuild = "next";\n${readFileSync(join(copy, "pelligran.js"))}`);
-        const files = Object.keys(JSON.parse(serviceWorker().match(/const siteFiles = (\{[^}]*\});/)[1]));
-        const source = resolve(import.meta.dirname, "../../apps/web");
-        execFileSync("cmake", [`-DSITE=${copy}`, `-DTEMPLATE=${join(source, "service-worker.js")}`,
-            `-DFILES=${files.join(",")}`, "-P", join(source, "service-worker.cmake")]);
-        const nextBuild = buildId();
+        // The next build: another page and script.
+        const nextBuild = copy.rebuild({
+            "index.html": (body) => body.toString().replace("<title>", '<meta name="build" content="next">\n<title>'),
+            "pelligran.js": (body) => `self.pelligranBuild = "next";\n${body}`,
+        });
         assert.notEqual(nextBuild, firstBuild);
 
         const update = () => page.evaluate(async () => {
@@ -156,6 +146,6 @@ test("a new build replaces the cached one as a whole, only once it is all there;
     } finally {
         await browser.close();
         server.close();
-        rmSync(copy, { recursive: true, force: true });
+        copy.remove();
     }
 });
