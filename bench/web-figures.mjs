@@ -1,5 +1,6 @@
 // The figures of the web page for `make bench`: its size, the time from
-// navigation to the title on the canvas, what the page costs while the
+// navigation to the title on the canvas (at a first visit, and from the
+// service worker's cache, online and offline), what the page costs while the
 // cursor blinks, in a tab in front and in one behind another, against a page
 // that only blinks a square, and the wipes and the blink timed from the
 // page's own canvas updates, in headless Chromium with the site served on
@@ -17,7 +18,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { gzipSync } from "node:zlib";
 import { chromium } from "playwright-core";
-import { chromiumPath, programWorker, serveSite, site } from "../tests/web/harness.mjs";
+import { chromiumPath, programWorker, serveSite, site, siteCopy } from "../tests/web/harness.mjs";
 
 const spellSeconds = 10;
 
@@ -114,6 +115,41 @@ async function startChromium() {
     };
 }
 
+// Navigation start to the first canvas update in a new tab at `url`, and
+// whether the service worker answered for the page.
+async function firstFrame(context, url) {
+    const tab = await context.newPage();
+    await tab.goto(url);
+    const worker = await programWorker(tab);
+    const navigation = await tab.evaluate(() => performance.timeOrigin);
+    let updates = [];
+    while (!updates.length) updates = await worker.evaluate(() => self.pelligranUpdates);
+    const fromCache = await tab.evaluate(() => navigator.serviceWorker.controller !== null);
+    // The first visit leaves the site cached before the next comes; the
+    // service worker may take it over before its first update.
+    await tab.waitForFunction(() => navigator.serviceWorker.controller !== null);
+    await tab.close();
+    return { ms: updates[0].at - navigation, fromCache };
+}
+
+// The same three visits to a copy of the site whose program records its
+// canvas updates, with its service worker written for it: the first, one
+// that the service worker answers, and one with the server gone.
+async function visits(context) {
+    const copy = siteCopy({ "pelligran.js": (script) => recordWorker + script });
+    const copyServer = await serveSite({}, copy.dir);
+    try {
+        const first = await firstFrame(context, copyServer.url);
+        const cached = await firstFrame(context, copyServer.url);
+        copyServer.close();
+        const offline = await firstFrame(context, copyServer.url);
+        return { first, cached, offline };
+    } finally {
+        copyServer.close();
+        copy.remove();
+    }
+}
+
 const server = await serveSite({ "pelligran.js": (script) => recordWorker + script });
 const chromiumRun = await startChromium();
 try {
@@ -196,6 +232,7 @@ try {
     await page.close();
 
     const squareAfter = await squareSpell();
+    const visit = await visits(context);
     const square = { cpu: (squareBefore.cpu + squareAfter.cpu) / 2, timers: (squareBefore.timers + squareAfter.timers) / 2 };
 
     // The title wipe draws columns i and 640 - i down the whole screen,
@@ -216,12 +253,21 @@ try {
     const firstEnd = firstWipe.length ? firstWipe.at(-1).at : Infinity;
     const secondWipe = updates.filter((u) => u.at > firstEnd && u.left >= 221 && u.top >= 221 && u.top + u.height <= 260)
         .map((u) => ({ at: u.at, step: u.left - 100 }));
-    const gz = ["pelligran.js", "pelligran.wasm"].reduce((sum, f) => sum + gzipSync(readFileSync(join(site, f)), { level: 9 }).length, 0);
+    const gzipped = (files) => files.reduce((sum, f) => sum + gzipSync(readFileSync(join(site, f)), { level: 9 }).length, 0);
+    const gz = gzipped(["pelligran.js", "pelligran.wasm"]);
+    const siteFiles = readdirSync(site);
+    const siteGz = gzipped(siteFiles);
     const ratio = shown.cpu / square.cpu;
     console.log(`\nPelligran in headless Chromium (${site}, served from ${server.url})\n`);
     console.log(`  ${"figure".padEnd(52)} ${"measured".padStart(12)}   ${"target".padEnd(22)} mark`);
     line(".js + .wasm gzipped", `${(gz / 1024).toFixed(1)} KB`, "<= 100 KB", gz <= 100 * 1024);
+    line(`the whole site gzipped, ${siteFiles.length} files`, `${(siteGz / 1024).toFixed(1)} KB`, "-", true);
     line("navigation start to the title on the canvas", `${title_ms.toFixed(1)} ms`, "<= 300 ms", title_ms <= 300);
+    const frame = (label, { ms, fromCache }, cached) =>
+        line(label, `${ms.toFixed(1)} ms`, cached ? "<= 300 ms, from cache" : "<= 300 ms", ms <= 300 && (fromCache || !cached));
+    frame("  first canvas update, a first visit", visit.first, false);
+    frame("  first canvas update, the service worker's cache", visit.cached, true);
+    frame("  first canvas update, the cache, the server gone", visit.offline, true);
     line(`renderers + GPU while the cursor blinks, ${spellSeconds} s`, `${shown.cpu.toFixed(2)} %`, "<= 1 % of one core", shown.cpu <= 1);
     line("  against a page that only blinks a square", `${ratio.toFixed(2)} x`, "<= 1.15 x", ratio <= 1.15);
     line("worker's timers a second while the cursor blinks", `${shown.timers.toFixed(2)}`, "<= 3", shown.timers <= 3);
