@@ -70,7 +70,10 @@ export function chromiumPath() {
 }
 
 // A browser of its own with a fresh profile; the network stays closed.
-// `device` adds to the context's options, a touch screen for one.
+// `device` adds to the context's options, a touch screen for one. The
+// service worker is kept out unless asked for (`serviceWorkers: "allow"`):
+// it would answer from its cache, and the site a test changes as it serves
+// it would not be what the page gets.
 export async function openBrowser(device = {}) {
     const profile = mkdtempSync(join(tmpdir(), "pelligran-chromium-"));
     const context = await chromium.launchPersistentContext(profile, {
@@ -79,6 +82,7 @@ export async function openBrowser(device = {}) {
         chromiumSandbox: process.getuid() !== 0,
         viewport: { width: 800, height: 600 },
         acceptDownloads: true,
+        serviceWorkers: "block",
         args: ["--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
             "--disable-component-update", "--disable-sync", "--autoplay-policy=no-user-gesture-required"],
         ...device,

@@ -59,7 +59,7 @@ test("the manifest names the game, with its icons at their sizes, and Chromium c
     }
 
     const server = await serveSite();
-    const browser = await openBrowser();
+    const browser = await openBrowser({ serviceWorkers: "allow" });
     try {
         const { page, errors } = await visit(browser, `${server.url}index.html`);
         assert.equal(await page.getAttribute('meta[name="theme-color"]', "content"), "#000000");
@@ -77,7 +77,7 @@ test("the manifest names the game, with its icons at their sizes, and Chromium c
 
 test("after a visit, a reload without a network plays", async () => {
     const server = await serveSite();
-    const browser = await openBrowser();
+    const browser = await openBrowser({ serviceWorkers: "allow" });
     try {
         const { page, errors } = await visit(browser, server.url);
         const names = await cacheNames(page);
@@ -103,7 +103,7 @@ test("a new build replaces the cached one as a whole, only once it is all there;
     // a site half copied over would.
     let halfCopied = false;
     const server = await serveSite({ "index.html": (body) => (halfCopied ? firstPage : body) }, copy.dir);
-    const browser = await openBrowser();
+    const browser = await openBrowser({ serviceWorkers: "allow" });
     try {
         const { page, errors } = await visit(browser, server.url);
         await page.evaluate(async () => {
