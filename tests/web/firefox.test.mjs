@@ -1,7 +1,8 @@
 // The page's main paths in a second engine: Debian's Firefox ESR, driven
 // over WebDriver BiDi by puppeteer-core. Firefox's workers cannot be
-// evaluated in over BiDi, and screenshots taken one after another hold up
-// the program's worker, so the site is served with a program that hands
+// evaluated in over BiDi, and with screenshots of the page taken as it
+// played the game often stopped at its first key until the tab was
+// activated again, so the site is served with a program that hands
 // over its canvas's pixels when the page asks, its service worker written
 // for it, and the canvas is compared with the replay pixel for pixel.
 import assert from "node:assert/strict";
