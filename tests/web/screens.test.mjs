@@ -59,7 +59,8 @@ test("the screen fits whole at every size, as large as it can be, its pixels squ
             screen.y + screen.height <= height + 0.01, `${what}: the whole screen is in view: ${JSON.stringify(screen)}`);
         const sideways = await page.evaluate(() => document.documentElement.scrollWidth - document.documentElement.clientWidth);
         assert.ok(sideways <= 0, `${what}: the page scrolls ${sideways} px sideways`);
-        assert.ok(Math.abs(screen.width * 3 - screen.height * 4) < 0.01, `${what}: square pixels`);
+        // Layout keeps sizes to a 64th of a pixel.
+        assert.ok(Math.abs(screen.width * 3 - screen.height * 4) < 0.2, `${what}: square pixels`);
         assert.equal(await page.evaluate(() => getComputedStyle(document.getElementById("screen")).imageRendering),
             "pixelated", what);
 
@@ -92,7 +93,7 @@ test("the screen fits whole at every size, as large as it can be, its pixels squ
         assert.ok(scale >= 0.75 * largest, `${what}: the screen at ${scale}, the room allows ${largest}`);
         const devicePixels = scale * options.deviceScaleFactor;
         const whole = Math.round(devicePixels);
-        if (Math.abs(devicePixels - whole) > 1e-6) {
+        if (Math.abs(devicePixels - whole) > 0.01) {
             const wholeFits = Math.floor(largest * options.deviceScaleFactor);
             assert.ok(wholeFits < 0.75 * largest * options.deviceScaleFactor,
                 `${what}: ${devicePixels} device pixels to the pixel, where ${wholeFits} would do`);
@@ -241,9 +242,10 @@ test("with a keyboard: the keys are hidden until asked for, and the name field t
 
 test("the text around the screen: the keys, F11, touch, a heading and landmarks", async () => {
     const { page, errors, close } = await openPage({ viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, ...touch });
-    assert.match(await page.textContent("#key-help"),
+    const text = async (selector) => (await page.textContent(selector)).replace(/\s+/g, " ");
+    assert.match(await text("#key-help"),
         /Arrow keys move · Enter picks up a marble, then an arrow key jumps it · \+ and − change the marbles' colour · S saves · L loads · Esc leaves · F11 full screen/);
-    assert.match(await page.textContent("#touch-help"), /tap a marble, then the hole two away, or drag the marble onto it/);
+    assert.match(await text("#touch-help"), /tap a marble, then the hole two away, or drag the marble onto it/);
     assert.equal(await page.locator("h1").count(), 1);
     assert.equal(await page.locator("main").count(), 1);
     assert.equal(await page.getByRole("region", { name: "Saved games" }).count(), 1);
