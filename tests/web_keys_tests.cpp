@@ -91,6 +91,10 @@ TEST(WebKeys, KeyDownsGiveThePcKeysOfTheWindow) {
         {"F12", "F12", "F12", false, false, false, "none"},
         {"Shift alone", "ShiftLeft", "Shift", true, false, false, "none"},
         {"an unknown key", "MetaLeft", "Meta", false, false, false, "none"},
+        {"text typed without a key", "", "n", false, false, false, "0x006E"},
+        {"Latin-1 text without a key", "", "\xC3\xA9", false, false, false, "0x00E9"},
+        {"a phone keyboard's unidentified key", "", "Unidentified", false, false, false, "none"},
+        {"Ctrl with text without a key", "", "n", false, true, false, "none"},
     };
     for (const auto& c : cases) {
         BrowserKeyboard keyboard;

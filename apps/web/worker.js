@@ -52,6 +52,10 @@ Module.tellKeyCodes = function (codes, textCodes) {
   postMessage({type: "keyCodes", codes: codes, textCodes: textCodes});
 };
 
+Module.tellReadingLine = function (reading) {
+  postMessage({type: "readingLine", reading: reading});
+};
+
 Module.tellGameEnded = function (status) {
   postMessage({type: "ended", status: status});
 };

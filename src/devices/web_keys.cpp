@@ -135,7 +135,9 @@ std::optional<std::uint16_t> BrowserKeyboard::key_down(std::string_view code, st
     const int usage = usage_of_code(code);
     const unsigned flags = modifiers(code, key, shift, ctrl, alt);
     full_screen_key_ = is_window_key(usage, flags);
-    if (full_screen_key_ || usage == usb::NONE) return std::nullopt;
+    if (full_screen_key_) return std::nullopt;
+    // A code of no PC key with a character is text that came without a key,
+    // as a phone's keyboard types it into a field.
     const std::string text = is_one_character(key) ? std::string(key) : std::string();
     return pc_key(usage, flags, text.c_str());
 }

@@ -27,7 +27,8 @@ std::string text_key_code_names();
 class BrowserKeyboard {
 public:
     // One keydown: the key it gives, if any. `key` is KeyboardEvent.key, and
-    // the flags are the event's shiftKey, ctrlKey and altKey.
+    // the flags are the event's shiftKey, ctrlKey and altKey. A `code` of no
+    // PC key ("") with a one-character `key` types that character.
     std::optional<std::uint16_t> key_down(std::string_view code, std::string_view key, bool shift, bool ctrl,
                                           bool alt);
     void key_up(std::string_view code);

@@ -203,17 +203,30 @@ test("F11 and Alt+Enter switch to full screen and back, and never reach the game
     await page.close();
 });
 
-test("the screen is scaled by whole numbers to the largest that fits, letterboxed in black", async () => {
+// A whole number of device pixels to the screen's pixel where one keeps
+// three quarters of the largest size, the text below in view if it can be;
+// else the size that keeps the text in view, if that is three quarters.
+test("the screen is scaled by whole numbers of device pixels where they keep three quarters of the largest that fits, else to fit; sharp, letterboxed in black", async () => {
     const cases = [
-        { viewport: { width: 800, height: 600 }, scale: 1 },
-        { viewport: { width: 1400, height: 1100 }, scale: 2 },
-        { viewport: { width: 2000, height: 1100 }, scale: 2 },
+        { viewport: { width: 800, height: 600 }, ratio: 1, scale: () => 1 },
+        { viewport: { width: 1400, height: 1100 }, ratio: 1, scale: () => 2 },
+        { viewport: { width: 2000, height: 1100 }, ratio: 1, scale: () => 2 },
+        { viewport: { width: 1100, height: 800 }, ratio: 3, scale: () => 4 / 3 },
+        { viewport: { width: 1100, height: 800 }, ratio: 2, scale: () => 3 / 2 },
+        { viewport: { width: 1280, height: 800 }, ratio: 1, scale: (below) => (800 - below) / 480 },
+        { viewport: { width: 700, height: 360 }, ratio: 1, scale: () => 360 / 480 },
     ];
-    for (const { viewport, scale } of cases) {
-        const { page } = await openPage(viewport);
+    for (const { viewport, ratio, scale } of cases) {
+        const what = `${viewport.width} x ${viewport.height} at ${ratio}`;
+        const highDensity = ratio === 1 ? null : await openBrowser({ viewport, deviceScaleFactor: ratio });
+        const page = highDensity ? await highDensity.context.newPage() : (await openPage(viewport)).page;
+        if (highDensity) await page.goto(server.url);
+        await page.waitForSelector("#saved-games li");
+        await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+        const below = await page.evaluate(() => document.getElementById("below").offsetHeight);
         const box = await page.locator("#screen").boundingBox();
-        assert.equal(box.width, 640 * scale, `${viewport.width} x ${viewport.height}`);
-        assert.equal(box.height, 480 * scale, `${viewport.width} x ${viewport.height}`);
+        assert.ok(Math.abs(box.width - 640 * scale(below)) < 0.01, `${what}: ${box.width} wide, not ${640 * scale(below)}`);
+        assert.ok(Math.abs(box.height - 480 * scale(below)) < 0.01, `${what}: ${box.height} high`);
         const style = await page.evaluate(() => ({
             rendering: getComputedStyle(document.getElementById("screen")).imageRendering,
             around: getComputedStyle(document.getElementById("stage")).backgroundColor,
@@ -221,6 +234,7 @@ test("the screen is scaled by whole numbers to the largest that fits, letterboxe
         assert.equal(style.rendering, "pixelated");
         assert.equal(style.around, "rgb(0, 0, 0)");
         await page.close();
+        if (highDensity) await highDensity.close();
     }
 });
 

@@ -51,6 +51,12 @@ EM_JS(void, toggle_full_screen, (), {
     Module.toggleFullScreen();
 });
 
+// Whether the console reads a typed line: a touch screen's page then brings
+// up the phone's keyboard.
+EM_JS(void, tell_page_reading_line, (int reading), {
+    Module.tellReadingLine(reading != 0);
+});
+
 EM_JS(void, tell_page_key_codes, (const char* keys, const char* text_keys), {
     Module.tellKeyCodes(UTF8ToString(keys).split(" "), UTF8ToString(text_keys).split(" "));
 });
@@ -127,6 +133,13 @@ public:
     }
 
     void tone(int hz) override { play_tone(hz); }
+
+    // Said at every character of the line; the page hears only the changes.
+    void reading_line(std::optional<ScreenArea> cell) override {
+        if (cell.has_value() == reading_line_) return;
+        reading_line_ = cell.has_value();
+        tell_page_reading_line(reading_line_ ? 1 : 0);
+    }
 
     // The browser keeps the one folder of saved games, the working
     // directory; a file written anywhere else would be gone with the page,
@@ -212,6 +225,7 @@ private:
     std::vector<std::uint32_t> rgba_ = std::vector<std::uint32_t>(kScreenWidth * kScreenHeight);  // the area put
     BrowserKeyboard keyboard_;
     InputKeys keys_;
+    bool reading_line_ = false;
 };
 
 }  // namespace
