@@ -119,7 +119,7 @@ int not_known = 0;
 // and a line, then whether one marble can end in the centre.
 double answer_ms(Bits holes, Bits marbles) {
     const auto start = std::chrono::steady_clock::now();
-    Solver solver(holes);
+    Solver solver(holes, &WinnableTable::built_in());
     const std::optional<Fewest> f = solver.fewest(marbles);
     if (f && f->marbles == 1) solver.to_one(marbles, kCentre);
     not_known += !f;
@@ -136,7 +136,7 @@ void bound_figures() {
     const auto start = std::chrono::steady_clock::now();
     const pid_t child = fork();
     if (child == 0) {
-        Solver solver(grid);
+        Solver solver(grid, &WinnableTable::built_in());
         const bool stopped = !solver.fewest(grid & ~bit(kCentre)) && solver.positions_searched() == kSearchBound.positions;
         _exit(stopped ? 0 : 1);
     }
