@@ -4,8 +4,9 @@
 # for the board saved from there, with the census table installed beside the
 # program's prefix; the next key puts the title back. F1 never reaches the
 # game: not at the title screen, which it does not end, nor with a marble
-# picked up, which still counts on its hole.
-# Usage: hint.sh PELLIGRAN PELLIGRAN-REPLAY PELLIGRAN-SOLVE TABLE
+# picked up, which still counts on its hole. Then the classic problems,
+# loaded one after the other, against pelligran-solve.
+# Usage: hint.sh PELLIGRAN PELLIGRAN-REPLAY PELLIGRAN-SOLVE TABLE BOARDS
 # shellcheck source=tests/e2e/lib.sh
 . "$(dirname "$0")/lib.sh"
 SOLVE=$3
@@ -21,6 +22,15 @@ GAME=$WORK/prefix/bin/pelligran
 JUMPS=$(grep -v '^#' "$(dirname "$0")/../scripts/win.keys" | sed -n '2,13p')
 TEN=$(printf '%s\n' "$JUMPS" | sed -n '1,10p')
 TWO=$(printf '%s\n' "$JUMPS" | sed -n '11,12p')
+# The classic problems under names the keys can type.
+CLASSIC="arrow central cross diamond fireplace plus pyramid"
+LOADS=""
+for name in $CLASSIC; do
+    cp "$5/$name.board" "$WORK/replayed/$name"
+    cp "$5/$name.board" "$WORK/played/$name"
+    LOADS="$LOADS
+L $(printf '%s' "$name" | sed 's/./& /g')Enter"
+done
 cd "$WORK/replayed"
 play_script "
 Space
@@ -28,7 +38,8 @@ $TEN
 s h i n t Enter
 $TWO
 Up Right Right Enter Left
-s l o s t Enter"
+s l o s t Enter
+$LOADS"
 cd "$WORK/played"
 
 title() { xdotool getwindowname "$WINDOW"; }
@@ -82,4 +93,14 @@ case $HINT in "From here the fewest is 2 marbles. Next: "??-??.) ;; *) fail "aft
 # A click puts the title back too.
 click_at 10 10
 expect_title_back "a click"
-echo "ok: $HINT"
+lost=$HINT
+
+for name in $CLASSIC; do
+    play L
+    play_next "$(printf '%s' "$name" | wc -c)"
+    play Enter
+    expect_next "$name loaded"
+    hint_shown
+    [ "$HINT" = "$(solver_says "$name")" ] || fail "on $name the title says '$HINT', pelligran-solve '$(solver_says "$name")'"
+done
+echo "ok: $lost; and the classic problems"
