@@ -28,7 +28,7 @@ const solve::WinnableTable& installed_table() {
         const auto program = std::filesystem::read_symlink("/proc/self/exe", error);
         for (const auto& place : table_places(program, PELLIGRAN_DATADIR)) {
             if (formats::read_file(place.string(), kMostTableBytes, bytes) != 0) continue;
-            const solve::WinnableTable read(
+            solve::WinnableTable read(
                 std::span(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()));
             if (!read.empty()) return read;
         }

@@ -22,9 +22,9 @@ struct Hint {
         fewest,         // no single marble: the fewest is `fewest`
     };
     Answer answer = Answer::no_jump;
-    int fewest = 0;      // with a next jump
-    Jump next{};         // the first jump of a line that keeps the answer
-    SearchBound bound{}; // with not_known
+    int fewest = 0;       // with a next jump
+    Jump next{};          // the first jump of a line that keeps the answer
+    SearchBound bound{};  // with not_known
 };
 
 // The hint from the first answer of a solver for `board`: its fewest, or
