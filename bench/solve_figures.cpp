@@ -3,7 +3,7 @@
 // one core and on all, its peak memory, the time to answer boards, and a
 // board past the search's bound.
 //
-// Usage: solve-figures [census|bound|solve|reached|all]
+// Usage: solve-figures [census|bound|solve|reached|hint|all]
 // (reached: only the boards play reaches, the quick part)
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 #include <random>
+#include <span>
 #include <string>
 #include <thread>
 #include <unordered_set>
@@ -21,8 +22,10 @@
 
 #include "formats/board_picture.h"
 #include "formats/classic_problems.h"
+#include "formats/files.h"
 #include "solver/board64.h"
 #include "solver/census.h"
+#include "solver/hint.h"
 #include "solver/solver.h"
 
 using namespace solve;
@@ -119,7 +122,7 @@ int not_known = 0;
 // and a line, then whether one marble can end in the centre.
 double answer_ms(Bits holes, Bits marbles) {
     const auto start = std::chrono::steady_clock::now();
-    Solver solver(holes);
+    Solver solver(holes, &WinnableTable::built_in());
     const std::optional<Fewest> f = solver.fewest(marbles);
     if (f && f->marbles == 1) solver.to_one(marbles, kCentre);
     not_known += !f;
@@ -136,7 +139,7 @@ void bound_figures() {
     const auto start = std::chrono::steady_clock::now();
     const pid_t child = fork();
     if (child == 0) {
-        Solver solver(grid);
+        Solver solver(grid, &WinnableTable::built_in());
         const bool stopped = !solver.fewest(grid & ~bit(kCentre)) && solver.positions_searched() == kSearchBound.positions;
         _exit(stopped ? 0 : 1);
     }
@@ -206,6 +209,43 @@ void unreached_figures(std::mt19937_64& rng) {
     result("unreached_worst_ms", *std::max_element(unreached.begin(), unreached.end()));
 }
 
+// The window's hint, as F1 gives it: the first answer with the installed
+// table read from its file, then answers of a fresh solver each over the
+// table, for boards play reaches and the classic problems.
+void hint_figures(std::mt19937_64& rng) {
+    const auto start = std::chrono::steady_clock::now();
+    std::string bytes;
+    if (formats::read_file(PELLIGRAN_WINNABLE_TABLE, 64u << 20, bytes) != 0) {
+        std::fputs("solve-figures: no table file to read\n", stderr);
+        return;
+    }
+    const WinnableTable table(std::span(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()));
+    const Board first{kCrossHoles, kCrossHoles & ~bit(kCentre)};
+    int not_known_hints = hint_for(first, &table).answer == Hint::Answer::not_known;
+    result("hint_first_ms", seconds_since(start) * 1000);
+    std::vector<Bits> boards;
+    for (int level = 0; level < 31; ++level)
+        for (int n = 0; n < 200;)
+            if (const Bits m = random_play(rng, level)) {
+                boards.push_back(m);
+                ++n;
+            }
+    for (const auto& p : classic::kProblems) {
+        std::int16_t cells[7][7];
+        if (formats::cells_from_picture(p.rows, cells)) boards.push_back(board_from_cells(cells).marbles);
+    }
+    std::vector<double> times;
+    for (const Bits m : boards) {
+        const auto asked = std::chrono::steady_clock::now();
+        not_known_hints += hint_for({kCrossHoles, m}, &table).answer == Hint::Answer::not_known;
+        times.push_back(seconds_since(asked) * 1000);
+    }
+    result("hint_boards", static_cast<double>(times.size()));
+    result("hint_median_ms", median(times));
+    result("hint_worst_ms", *std::max_element(times.begin(), times.end()));
+    result("hint_not_known", not_known_hints);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -218,6 +258,10 @@ int main(int argc, char** argv) {
         std::mt19937_64 rng(2026);
         reached_figures(rng);
         if (what != "reached") unreached_figures(rng);
+    }
+    if (what == "hint" || what == "all") {
+        std::mt19937_64 rng(22);
+        hint_figures(rng);
     }
     return 0;
 }

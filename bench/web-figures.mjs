@@ -21,6 +21,7 @@ import { chromium } from "playwright-core";
 import { chromiumPath, programWorker, serveSite, site, siteCopy } from "../tests/web/harness.mjs";
 
 const spellSeconds = 10;
+const boardsDir = join(import.meta.dirname, "../boards");
 
 // Every canvas update with its time and its area, and every timer that
 // fired, recorded in the worker: its script is served with this in front.
@@ -233,6 +234,70 @@ try {
 
     const squareAfter = await squareSpell();
     const visit = await visits(context);
+
+    // The hint: its first answer in a fresh page, from the button to the
+    // line, the solver's worker started and the table fetched meanwhile;
+    // then a worker of the solver's own, its table taken from the cache, asked
+    // of boards that play reaches from the start and of the classic problems.
+    const hintPage = await context.newPage();
+    await hintPage.goto(server.url);
+    await programWorker(hintPage);
+    await hintPage.keyboard.press("Space");
+    await hintPage.waitForTimeout(2500);  // the title wipe, then the playfield
+    const hintFirst_ms = await hintPage.evaluate(() => new Promise((done) => {
+        const line = document.getElementById("hint");
+        const start = performance.now();
+        new MutationObserver(() => done(performance.now() - start)).observe(line, { childList: true, characterData: true, subtree: true });
+        document.getElementById("hint-button").click();
+    }));
+    const classic = readdirSync(boardsDir).filter((name) => name.endsWith(".board")).map((name) => {
+        const bytes = readFileSync(join(boardsDir, name));
+        let rows = "";
+        for (let r = 0; r < 7; r++)
+            for (let c = 0; c < 7; c++) rows += " .o"[bytes.readInt16LE(2 * (7 * c + r)) + 1];
+        return rows;
+    });
+    const later = await hintPage.evaluate(async ({ classic, games }) => {
+        // Boards of random games from the start, every position of each.
+        const boards = [...classic];
+        let seed = 7;
+        const random = () => (seed = (seed * 1103515245 + 12345) % 2147483648) / 2147483648;
+        for (let game = 0; game < games; game++) {
+            const cells = [...["  ooo  ", "  ooo  ", "ooooooo", "ooo.ooo", "ooooooo", "  ooo  ", "  ooo  "].join("")];
+            for (;;) {
+                boards.push(cells.join(""));
+                const jumps = [];
+                for (let at = 0; at < 49; at++)
+                    for (const step of [1, -1, 7, -7]) {
+                        const over = at + step, to = at + 2 * step;
+                        if (to < 0 || to >= 49 || (Math.abs(step) === 1 && Math.floor(to / 7) !== Math.floor(at / 7))) continue;
+                        if (cells[at] === "o" && cells[over] === "o" && cells[to] === ".") jumps.push([at, over, to]);
+                    }
+                if (!jumps.length) break;
+                const [at, over, to] = jumps[Math.floor(random() * jumps.length)];
+                cells[at] = cells[over] = ".";
+                cells[to] = "o";
+            }
+        }
+        const solver = new Worker("pelligran-hint.js");
+        const ask = (board) => new Promise((done) => {
+            const start = performance.now();
+            solver.onmessage = (event) => done({ ms: performance.now() - start, text: event.data.text });
+            solver.postMessage({ type: "hint", board, id: 0 });
+        });
+        await ask(boards[0]);  // waits for the table
+        const times = [];
+        let notKnown = 0;
+        for (const board of boards) {
+            const answer = await ask(board);
+            times.push(answer.ms);
+            if (answer.text.startsWith("Not known")) notKnown++;
+        }
+        solver.terminate();
+        times.sort((a, b) => a - b);
+        return { count: times.length, median: times[Math.floor(times.length / 2)], worst: times.at(-1), notKnown };
+    }, { classic, games: 60 });
+    await hintPage.close();
     const square = { cpu: (squareBefore.cpu + squareAfter.cpu) / 2, timers: (squareBefore.timers + squareAfter.timers) / 2 };
 
     // The title wipe draws columns i and 640 - i down the whole screen,
@@ -255,13 +320,16 @@ try {
         .map((u) => ({ at: u.at, step: u.left - 100 }));
     const gzipped = (files) => files.reduce((sum, f) => sum + gzipSync(readFileSync(join(site, f)), { level: 9 }).length, 0);
     const gz = gzipped(["pelligran.js", "pelligran.wasm"]);
-    const siteFiles = readdirSync(site);
+    // What a visit downloads: all but the census table, fetched at the first hint.
+    const siteFiles = readdirSync(site).filter((f) => !f.endsWith(".table"));
     const siteGz = gzipped(siteFiles);
     const ratio = shown.cpu / square.cpu;
     console.log(`\nPelligran in headless Chromium (${site}, served from ${server.url})\n`);
     console.log(`  ${"figure".padEnd(52)} ${"measured".padStart(12)}   ${"target".padEnd(22)} mark`);
     line(".js + .wasm gzipped", `${(gz / 1024).toFixed(1)} KB`, "<= 100 KB", gz <= 100 * 1024);
     line(`the whole site gzipped, ${siteFiles.length} files`, `${(siteGz / 1024).toFixed(1)} KB`, "-", true);
+    const hintGz = ["pelligran-hint.js", "pelligran-hint.wasm"].reduce((sum, f) => sum + gzipSync(readFileSync(join(site, f)), { level: 9 }).length, 0);
+    line("  the hint's program, fetched at the first hint", `${(hintGz / 1024).toFixed(1)} KB`, "", true);
     line("navigation start to the title on the canvas", `${title_ms.toFixed(1)} ms`, "<= 300 ms", title_ms <= 300);
     const frame = (label, { ms, fromCache }, cached) =>
         line(label, `${ms.toFixed(1)} ms`, cached ? "<= 300 ms, from cache" : "<= 300 ms", ms <= 300 && (fromCache || !cached));
@@ -276,6 +344,10 @@ try {
     wipe("closing wipe 1, 221 x 10 ms", firstWipe, 221, 2.210);
     wipe("closing wipe 2, 221 x 8 ms", secondWipe, 221, 1.768);
     line("blink cycle, 20 ticks of 18.2 Hz", `${blink_s.toFixed(3)} s`, "1.099 s +-5%", Math.abs(blink_s - 1.0989) / 1.0989 <= 0.05);
+    line("hint: first answer, with the solver and table fetched", `${hintFirst_ms.toFixed(0)} ms`, "<= 2000 ms", hintFirst_ms <= 2000);
+    line(`hint: later answers, median of ${later.count}`, `${later.median.toFixed(2)} ms`, "", true);
+    line("hint: later answers, worst", `${later.worst.toFixed(1)} ms`, "<= 100 ms", later.worst <= 100);
+    line("hint: later answers not known", `${later.notKnown}`, "none", later.notKnown === 0);
     const steps = (seen) => seen.length ? `steps ${seen[0].step}..${seen.at(-1).step} in ${seen.length} updates` : "none";
     console.log(`    title wipe: ${steps(titleWipe)}; closing wipes: ${steps(firstWipe)} and ${steps(secondWipe)}; blink: ${cycles.length} cycles`);
     console.log(`    the square page: renderers + GPU ${squareBefore.cpu.toFixed(2)} % before the game, ${squareAfter.cpu.toFixed(2)} % after it; ${square.timers.toFixed(2)} timers a second`);

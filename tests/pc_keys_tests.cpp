@@ -46,7 +46,6 @@ TEST(PcKeys, KeysWithoutACharacterGiveTheirScanCodeAlone) {
         {"PgDn", usb::PAGEDOWN, 0, nullptr, 0x5100},
         {"Ins", usb::INSERT, 0, nullptr, 0x5200},
         {"Del", usb::DELETE, 0, nullptr, 0x5300},
-        {"F1", usb::F1, 0, nullptr, 0x3B00},
         {"F5", usb::F5, 0, nullptr, 0x3F00},
         {"F10", usb::F10, 0, nullptr, 0x4400},
         {"Ctrl+Right stays Right", usb::RIGHT, kLeftCtrl, nullptr, 0x4D00},
@@ -128,6 +127,7 @@ TEST(PcKeys, TypedKeysWithoutALatin1CharacterGiveNoKey) {
         {"Caps Lock", usb::CAPSLOCK, 0, nullptr, -1},
         {"Num Lock", usb::NUMLOCK, 0, nullptr, -1},
         {"Shift", usb::LEFTSHIFT, 0, nullptr, -1},
+        {"F1, the hint key", usb::F1, 0, nullptr, -1},
         {"F12", usb::F12, 0, nullptr, -1},
         {"beyond the table", 0x65, 0, nullptr, -1},
     });

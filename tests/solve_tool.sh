@@ -120,7 +120,7 @@ grep -qx 'Fewest marbles that can be left: not known' out && grep -qx 'One marbl
     grep -q '^The search stopped at its bound of 2000000 positions; --max-positions raises it.$' out ||
     fail "a board past the bound: $(cat out)"
 check -o out 0 "" --json --max-positions 1000 full.board
-grep -q '"fewest":null,"one_marble":null,"one_marble_in_centre":false,"line":null,"bound_reached":true}$' out ||
+grep -q '"fewest":null,"one_marble":null,"one_marble_in_centre":false,"line":null,"bound_reached":true,"hint":"Not known: the search stopped at its bound of 1000 positions."}$' out ||
     fail "a board past the bound in JSON: $(cat out)"
 check 1 '^pelligran-solve: no line to write to out.keys: the search stopped at its bound first$' \
     --keys out.keys --max-positions 1000 full.board

@@ -18,6 +18,7 @@
 #include "formats/rating.h"
 #include "solver/board64.h"
 #include "solver/census.h"
+#include "solver/hint.h"
 #include "solver/key_plan.h"
 #include "solver/notation.h"
 #include "solver/solver.h"
@@ -252,13 +253,15 @@ int main(int argc, char** argv) try {
     }
     const int standard_output = standard_output_for(options->keys_out);
     const Board board = board_from_cells(cells);
-    Solver solver(board.holes, options->bound);
+    Solver solver(board.holes, &WinnableTable::built_in(), options->bound);
     const int marbles = std::popcount(board.marbles);
     std::vector<std::string> jumps_now;
     for_each_jump(board, [&](Jump j) { jumps_now.push_back(hole_name(j.from) + "-" + hole_name(j.to)); });
 
     // Each answer, or nothing where the search reached its bound first.
     const std::optional<Fewest> fewest = solver.fewest(board.marbles);
+    // The solver's first answer, as the game's hint key gets it from a solver of its own.
+    const std::string hint = hint_text(hint_of(board, fewest, options->bound));
     const bool has_centre = (board.holes & bit(kCentre)) != 0;
     std::optional<bool> one_marble, in_centre;
     if (fewest) one_marble = fewest->marbles == 1;
@@ -309,6 +312,7 @@ int main(int argc, char** argv) try {
             answer["line"] = nullptr;
         }
         answer["bound_reached"] = bound_reached;
+        answer["hint"] = hint;
         std::printf("%s\n", answer.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace).c_str());
     } else {
         std::printf("%s: %d marble%s, %zu jump%s possible now", file.c_str(), marbles, marbles == 1 ? "" : "s",
@@ -321,6 +325,7 @@ int main(int argc, char** argv) try {
         }
         std::printf("One marble can be left: %s\n", yes_no(one_marble));
         std::printf("One marble can be left in the centre (d4): %s\n", yes_no(in_centre));
+        std::printf("Hint: %s\n", hint.c_str());
         if (line) {
             const std::string end = end_hole();
             std::printf("A line of %zu move%s that leaves %d marble%s%s%s (the game says \"%s\"):\n", moves.size(),

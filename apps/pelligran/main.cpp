@@ -18,6 +18,7 @@
 #include "formats/files.h"
 #include "formats/key_script.h"
 #include "game/game.h"
+#include "hint.h"
 #include "pc/run.h"
 #include "screenshot.h"
 
@@ -97,7 +98,7 @@ int main(int argc, char** argv) {
     };
 
     platform::catch_stop_signals();
-    const platform::WindowOptions window{options.full_screen, options.scale, save_screenshot};
+    const platform::WindowOptions window{options.full_screen, options.scale, save_screenshot, program::hint};
     const auto open = [&](std::string& reason) -> std::shared_ptr<platform::Device> {
         std::shared_ptr<platform::Device> device = platform::open_sdl_device(window, reason);
         if (device && !options.playback_path.empty()) {

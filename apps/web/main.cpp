@@ -13,8 +13,10 @@
 #include "formats/board_file.h"
 #include "formats/board_folder.h"
 #include "formats/board_name.h"
+#include "formats/board_picture.h"
 #include "game/game.h"
 #include "pc/run.h"
+#include "view/game_view.h"
 
 namespace {
 
@@ -65,6 +67,16 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* pelligran_lost_classic_boards() {
     lines += "\n";
     for (const std::string& name : lost.changed) lines += name + " ";
     return lines.c_str();
+}
+
+// The board the game shows, as the hint reads it: its picture's seven rows
+// (formats/board_picture.h) one after the other. A marble picked up is
+// still on its hole.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* pelligran_board() {
+    static std::string rows;
+    rows.clear();
+    for (const std::string& row : formats::picture_of_cells(view::game_view.board)) rows += row;
+    return rows.c_str();
 }
 
 int main() {

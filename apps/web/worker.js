@@ -9,8 +9,20 @@
 
 // The program's calls, from its device and its main.
 
+// With the page's "after every jump", the board is looked at as each wait
+// begins, and a new one is sent; the program fills it in before each key.
+// The first look takes the board as it stands (the page asks for it itself).
+var followBoard = {on: false, last: null};
+function sendBoardIfChanged() {
+  var board = askProgram("pelligran_board");
+  if (board === followBoard.last) return;
+  if (followBoard.last !== null) postMessage({type: "boardChanged", board: board});
+  followBoard.last = board;
+}
+
 var wakeFromSleep = null;
 Module.sleep = function (ms) {
+  if (followBoard.on) sendBoardIfChanged();
   return new Promise(function (resolve) {
     var timer = null;
     wakeFromSleep = function () {
@@ -414,6 +426,11 @@ onmessage = function (event) {
     if (Module.waitingForScreen) removeRunDependency("screen");
     return;
   }
+  if (message.type === "followBoard") {
+    // Looked at from the program's next wait on.
+    followBoard = {on: message.on, last: null};
+    return;
+  }
   // Until the stored folder is read in and listed, nothing runs to take them.
   if (!savedGames.ready) return;
   if (message.type === "keydown") {
@@ -433,6 +450,9 @@ onmessage = function (event) {
     deleteSavedGame(message.name);
   } else if (message.type === "putBackClassicBoards") {
     putBackClassicBoardsAsked(message.replace);
+  } else if (message.type === "board") {
+    // Read, not asked of the game: the hint sends it nothing.
+    postMessage({type: "board", board: askProgram("pelligran_board"), id: message.id});
   } else if (message.type === "readIn") {
     // Back from the browser's page cache, where the other tabs went unheard.
     savedGames.readingIn = savedGames.readingIn.then(readIn).then(sendSavedGames, function () {});

@@ -89,7 +89,7 @@ constexpr Row kRows[] = {
     {usb::PERIOD,          0x34, Kind::Text,     0},     // . >
     {usb::SLASH,           0x35, Kind::Text,     0},     // / ?
     {usb::CAPSLOCK,        0x00, Kind::None,     0},     // Caps Lock: a shift state
-    {usb::F1,              0x3B, Kind::Extended, 0},     // F1
+    {usb::F1,              0x00, Kind::None,     0},     // F1: the window's and the page's hint key
     {usb::F2,              0x3C, Kind::Extended, 0},     // F2
     {usb::F3,              0x3D, Kind::Extended, 0},     // F3
     {usb::F4,              0x3E, Kind::Extended, 0},     // F4

@@ -37,7 +37,7 @@ Jumps rim_first(const Board& b) {
 
 }  // namespace
 
-Solver::Solver(Bits holes, SearchBound bound, const WinnableTable* table)
+Solver::Solver(Bits holes, const WinnableTable* table, SearchBound bound)
     : holes_(holes),
       bound_(bound),
       group_(symmetry_group(holes)),

@@ -47,10 +47,9 @@ inline constexpr SearchBound kSearchBound{2'000'000};
 // positions, so asking several questions of one board is cheaper.
 class Solver {
 public:
-    // `table`, when given and the layout is the cross, answers for the
-    // positions play reaches from the start.
-    explicit Solver(Bits holes, SearchBound bound = kSearchBound,
-                    const WinnableTable* table = &WinnableTable::built_in());
+    // `table`, when given (not null) and the layout is the cross, answers
+    // for the positions play reaches from the start.
+    Solver(Bits holes, const WinnableTable* table, SearchBound bound = kSearchBound);
 
     // Nothing when the search reached its bound before it knew.
     std::optional<Fewest> fewest(Bits marbles);
@@ -59,6 +58,7 @@ public:
 
     // The positions worked through so far, of the bound's.
     std::uint64_t positions_searched() const { return searched_; }
+    SearchBound bound() const { return bound_; }
 
 private:
     struct BoundReached {};  // thrown from deep in a search, caught by the question

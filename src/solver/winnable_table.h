@@ -49,7 +49,7 @@ class WinnableTable {
 public:
     // Over the bytes of a table file; empty when they are not one.
     explicit WinnableTable(std::span<const unsigned char> bytes);
-    // The table compiled into the program.
+    // The table compiled into the program, from pelligran_solver_table.
     static const WinnableTable& built_in();
 
     bool empty() const { return sets_.empty(); }

@@ -19,6 +19,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "solver/board64.h"
@@ -30,6 +31,7 @@
 #include "formats/board_file.h"
 #include "formats/board_picture.h"
 #include "game/screen.h"
+#include "solver/hint.h"
 #include "solver/solver.h"
 
 using namespace solve;
@@ -280,7 +282,7 @@ TEST(Solver, SmallBoardsWithAnswersCheckedByHand) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         const Board b = board_of(c.board);
-        Solver solver(b.holes);
+        Solver solver(b.holes, &WinnableTable::built_in());
         const Fewest f = solver.fewest(b.marbles).value();
         EXPECT_EQ(f.marbles, c.fewest);
         EXPECT_EQ(solver.to_one(b.marbles, kCentre).line.has_value(), c.centre == 1);
@@ -305,7 +307,7 @@ TEST(Solver, FewestEqualsAPlainExhaustiveSearchOnRandomPositions) {
         std::memcpy(board, cells, sizeof board);
         std::map<std::vector<std::int16_t>, int> known;
         const int expected = plain_fewest(known);
-        Solver solver(b.holes);
+        Solver solver(b.holes, &WinnableTable::built_in());
         const Fewest f = solver.fewest(b.marbles).value();
         EXPECT_EQ(f.marbles, expected) << trial;
         Bits after = b.marbles;
@@ -340,7 +342,7 @@ TEST(Solver, BoardsOfPlayThatCannotEndWithOneLeaveTheFewestTheCensusSettled) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         const Board b = board_of(c.board);
-        Solver solver(b.holes);
+        Solver solver(b.holes, &WinnableTable::built_in());
         const Fewest f = solver.fewest(b.marbles).value();
         EXPECT_EQ(f.marbles, c.fewest);
         const ToOne centre = solver.to_one(b.marbles, kCentre);
@@ -357,7 +359,7 @@ TEST(Solver, StopsAtItsBoundWithNotKnownAndKeepsWhatItSettled) {
     for (int c = 0; c < 7; ++c)
         for (int r = 0; r < 7; ++r) grid |= bit(hole_index(c, r));
     const Bits full = grid & ~bit(kCentre);
-    Solver bounded(grid, {10000});
+    Solver bounded(grid, &WinnableTable::built_in(), {10000});
     EXPECT_FALSE(bounded.fewest(full).has_value());
     EXPECT_EQ(bounded.positions_searched(), 10000u);
     // The centre is of another class than the board: that much is known at once.
@@ -379,15 +381,95 @@ TEST(Solver, StopsAtItsBoundWithNotKnownAndKeepsWhatItSettled) {
     // A board that takes tens of thousands of positions, within the bound
     // and past it; what the table answers needs no search at all.
     const Board hard = board_of({"  o.o  ", "  ..o  ", "o..oooo", "..o.o..", "ooo.ooo", "  oo.  ", "  oo.  "});
-    Solver small(hard.holes, {100});
+    Solver small(hard.holes, &WinnableTable::built_in(), {100});
     EXPECT_FALSE(small.fewest(hard.marbles).has_value());
-    Solver enough(hard.holes);
+    Solver enough(hard.holes, &WinnableTable::built_in());
     EXPECT_EQ(enough.fewest(hard.marbles).value().marbles, 3);
     EXPECT_LT(enough.positions_searched(), kSearchBound.positions);
-    Solver no_search(kCrossHoles, {1});
+    Solver no_search(kCrossHoles, &WinnableTable::built_in(), {1});
     const ToOne start = no_search.to_one(kCrossHoles & ~bit(kCentre), kCentre);
     EXPECT_TRUE(start.known && start.line && start.line->size() == 31);
     EXPECT_EQ(no_search.positions_searched(), 0u);
+}
+
+// ---- The hint
+
+namespace {
+
+// The boards the hint is asked of: the start and a won game's first jumps,
+// boards that leave more, none that jumps, and one past a tiny bound.
+struct HintCase {
+    const char* label;
+    BoardText board;
+    const char* text;  // the whole sentence, or its start where the next jump may vary
+};
+
+Bits after_jumps(Bits marbles, const Line& line, std::size_t jumps) {
+    for (std::size_t i = 0; i < jumps; ++i) marbles ^= line[i].cells();
+    return marbles;
+}
+
+const Bits kStart = kCrossHoles & ~bit(kCentre);
+
+}  // namespace
+
+TEST(Hint, SaysWhatCanStillBeLeftAndAJumpThatKeepsItWithAndWithoutTheTable) {
+    const WinnableTable none({});
+    const Line won = Solver(kCrossHoles, &WinnableTable::built_in()).fewest(kStart).value().line;
+    std::vector<std::pair<std::string, Bits>> played;
+    for (std::size_t jumps : {0, 1, 3, 10, 20, 28}) played.push_back({std::to_string(jumps) + " jumps of a won game",
+                                                                    after_jumps(kStart, won, jumps)});
+    const HintCase cases[] = {
+        {"7 jumps in, leaving 3", {"  ooo  ", "  o.o  ", "o.o.o.o", "o..oooo", "o..oooo", "  ooo  ", "  ooo  "},
+         "From here the fewest is 3 marbles. Next: "},
+        {"12 jumps in, leaving 5", {"  ooo  ", "  ..o  ", "oo....o", "o..o..o", "oo.oooo", "  ..o  ", "  ooo  "},
+         "From here the fewest is 5 marbles. Next: "},
+        {"one, but not in the centre", {"  ...  ", "  ...  ", ".......", ".....oo", ".......", "  ...  ", "  ...  "},
+         "One marble can still be left, but not in the centre. Next: g4-e4."},
+        {"one jump to the centre", {"  ...  ", "  ...  ", ".......", ".oo....", ".......", "  ...  ", "  ...  "},
+         "One marble can still be left, in the centre. Next: b4-d4."},
+        {"no jump", {"  o..  ", "  ...  ", ".......", ".......", ".......", "  ...  ", "  ..o  "}, "No jump is left."},
+        {"one marble", {"  ...  ", "  ...  ", ".......", "...o...", ".......", "  ...  ", "  ...  "}, "No jump is left."},
+    };
+    std::vector<std::tuple<std::string, Board, std::string>> boards;
+    for (const auto& [label, marbles] : played)
+        boards.emplace_back(label, Board{kCrossHoles, marbles}, "One marble can still be left, in the centre. Next: ");
+    for (const HintCase& c : cases) boards.emplace_back(c.label, board_of(c.board), c.text);
+    for (const auto& [label, b, text] : boards) {
+        SCOPED_TRACE(label);
+        const Hint with = hint_for(b, &WinnableTable::built_in());
+        const std::string said = hint_text(with);
+        EXPECT_EQ(said.substr(0, std::string(text).size()), text) << said;
+        const Hint without = hint_for(b, &none);
+        if (without.answer != Hint::Answer::not_known) {
+            EXPECT_EQ(without.answer, with.answer);
+            EXPECT_EQ(without.fewest, with.fewest);
+        }
+        if (with.answer == Hint::Answer::no_jump) continue;
+        // The next jump is one of the board's and keeps the answer.
+        bool legal = false;
+        for_each_jump(b, [&](Jump j) { legal = legal || (j.from == with.next.from && j.to == with.next.to); });
+        EXPECT_TRUE(legal) << said;
+        const Board next{b.holes, b.marbles ^ with.next.cells()};
+        EXPECT_EQ(Solver(b.holes, &WinnableTable::built_in()).fewest(next.marbles).value().marbles, with.fewest);
+        const Hint then = hint_for(next, &WinnableTable::built_in());
+        EXPECT_TRUE(then.answer == Hint::Answer::no_jump || then.answer == with.answer) << hint_text(then);
+    }
+}
+
+TEST(Hint, IsNotKnownPastTheBoundWhereTheTableCannotAnswer) {
+    const WinnableTable none({});
+    // The start, without the table, far past a bound of 10 positions; with
+    // it, within a bound of 1.
+    EXPECT_EQ(hint_text(hint_for({kCrossHoles, kStart}, &none, {10})),
+              "Not known: the search stopped at its bound of 10 positions.");
+    EXPECT_EQ(hint_for({kCrossHoles, kStart}, &WinnableTable::built_in(), {1}).answer, Hint::Answer::one_in_centre);
+    // A board off the cross, which the table never answers.
+    Bits grid = 0;
+    for (int c = 0; c < 7; ++c)
+        for (int r = 0; r < 7; ++r) grid |= bit(hole_index(c, r));
+    EXPECT_EQ(hint_for({grid, grid & ~bit(kCentre)}, &WinnableTable::built_in(), {1000}).answer,
+              Hint::Answer::not_known);
 }
 
 // ---- The tool
@@ -469,6 +551,26 @@ TEST(Tool, JsonGivesTheSameAnswers) {
 }
 
 // A file name is the player's, in any bytes; the answer stays JSON.
+TEST(Tool, SaysTheHintOfTheGameInWordsAndInJson) {
+    std::mt19937 rng(3);
+    for (int trial = 0; trial < 8; ++trial) {
+        const Bits m = trial == 0 ? kStart : random_play(rng, 4 * trial);
+        if (!m) continue;
+        std::int16_t cells[7][7];
+        cells_from_board({kCrossHoles, m}, cells);
+        const std::string file = board_file(formats::picture_of_cells(cells), "hint" + std::to_string(trial) + ".board");
+        const std::string expected = hint_text(hint_for({kCrossHoles, m}, &WinnableTable::built_in()));
+        EXPECT_EQ(answer(run_tool(file).out, "Hint"), expected);
+        EXPECT_EQ(nlohmann::json::parse(run_tool("--json " + file).out)["hint"], expected);
+    }
+    // Past the tool's bound, the hint's "not known" names it: every hole of
+    // the grid, each but the centre with a marble.
+    const std::string grid = board_file({"ooooooo", "ooooooo", "ooooooo", "ooo.ooo", "ooooooo", "ooooooo", "ooooooo"},
+                                        "grid.board");
+    EXPECT_EQ(answer(run_tool("--max-positions 1000 " + grid).out, "Hint"),
+              "Not known: the search stopped at its bound of 1000 positions.");
+}
+
 TEST(Tool, JsonOfAFileNameThatIsNoUtf8IsStillJson) {
     const std::string name = testing::TempDir() + "caf\xe9.board";
     std::filesystem::copy_file(std::string(PELLIGRAN_BOARDS) + "/cross.board", name,

@@ -163,12 +163,14 @@ export function replay(script, files) {
     return { keys: scriptKeys(script), shots, files: left, stdout: run.stdout };
 }
 
-// The program runs in a worker of the page; the page's newest worker, once
-// it has the page's canvas, or has heard that it draws through the page.
+// The program runs in a worker of the page; the page's newest worker of the
+// program (the hint has a worker of its own), once it has the page's canvas,
+// or has heard that it draws through the page.
+const newestProgramWorker = (page) => page.workers().filter((worker) => worker.url().endsWith("/pelligran.js")).at(-1);
 export async function programWorker(page, seconds = 10) {
     const deadline = Date.now() + seconds * 1000;
     while (Date.now() < deadline) {
-        const worker = page.workers().at(-1);
+        const worker = newestProgramWorker(page);
         const started = worker && await worker.evaluate(() => typeof Module === "object" && "screen" in Module)
             .catch(() => false);  // a worker a reload has ended
         if (started) return worker;
@@ -200,7 +202,7 @@ export async function expectCanvas(page, rgb, what, seconds = 10) {
     let drawer = null;
     while (Date.now() < deadline) {
         try {
-            if (worker !== page.workers().at(-1)) {
+            if (worker !== newestProgramWorker(page)) {
                 worker = await programWorker(page, (deadline - Date.now()) / 1000);
                 drawer = await worker.evaluate(() => Boolean(Module.screen)) ? worker : page;
                 await drawer.evaluate((expected) => { self.pelligranExpected = atob(expected); }, rgb);

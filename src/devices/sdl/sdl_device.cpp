@@ -187,16 +187,19 @@ SDL_Rect letterbox(int w, int h) {
 }
 
 
+constexpr const char* kWindowTitle = "Pelligran";
+
 class SdlDevice final : public Device {
 public:
     bool create_window(const WindowOptions& options, std::string& why) {
         print_screen_ = options.print_screen;
+        hint_ = options.hint;
         SDL_Rect usable{0, 0, kScreenWidth, kScreenHeight};
         SDL_GetDisplayUsableBounds(0, &usable);
         const int fitting = std::max(1, std::min(usable.w / kScreenWidth, usable.h / kScreenHeight));
         const int scale = options.scale > 0 ? options.scale : fitting;
         const Uint32 flags = SDL_WINDOW_RESIZABLE | (options.full_screen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-        window_.reset(SDL_CreateWindow("Pelligran", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+        window_.reset(SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                        kScreenWidth * scale, kScreenHeight * scale, flags));
         say_so_when_the_display_is_lost();
         if (window_ && SDL_GetWindowSurface(window_.get())) {
@@ -389,6 +392,7 @@ private:
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
             pointer_moved();
+            if (event.type == SDL_MOUSEBUTTONDOWN) title_back();
             if (event.button.button != SDL_BUTTON_LEFT) break;
             if (event.type == SDL_MOUSEBUTTONDOWN) {
                 keys_.pointer().press(screen_point(event.button.x, event.button.y));
@@ -404,6 +408,16 @@ private:
     void take_key_down(const SDL_KeyboardEvent& key) {
         const int scancode = key.keysym.scancode;
         const unsigned mod = pc_modifiers(key.keysym.mod);
+        if (scancode == SDL_SCANCODE_F1) {
+            // Asked of the board as the game last showed it; the game gets nothing.
+            if (!key.repeat && hint_) {
+                SDL_SetWindowTitle(window_.get(), hint_(view::game_view).c_str());
+                hinting_ = true;
+                pump_due_ = true;
+            }
+            return;
+        }
+        title_back();
         if (is_window_key(scancode, mod)) {
             if (!key.repeat) toggle_full_screen();
             return;
@@ -421,6 +435,14 @@ private:
                            text.type == SDL_TEXTINPUT &&
                            SDL_PeepEvents(&text, 1, SDL_GETEVENT, SDL_TEXTINPUT, SDL_TEXTINPUT) == 1;
         add(pc_key(scancode, mod, typed ? text.text.text : nullptr));
+    }
+
+    // The title as it was before F1 put the hint there.
+    void title_back() {
+        if (!hinting_) return;
+        SDL_SetWindowTitle(window_.get(), kWindowTitle);
+        hinting_ = false;
+        pump_due_ = true;
     }
 
     void add(std::optional<std::uint16_t> key) {
@@ -474,6 +496,8 @@ private:
     std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)> picture_{nullptr, &SDL_FreeSurface};
     Speaker speaker_;
     std::function<void(const Frame&)> print_screen_;
+    std::function<std::string(const view::GameView&)> hint_;
+    bool hinting_ = false;  // the title holds the hint
     InputKeys keys_;
     double pointer_moved_ms_ = 0;
     bool pointer_shown_ = true;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "devices/device.h"
+#include "view/game_view.h"
 
 namespace platform {
 
@@ -14,6 +15,9 @@ struct WindowOptions {
     int scale = 0;             // N x 640 x 480, or 0 for the largest that fits the desktop
     // Called with the screen when Print Screen is pressed; the game never sees the key.
     std::function<void(const Frame&)> print_screen;
+    // Called with the game's view when F1 is pressed: the answer stands in
+    // the window's title until the next key or click. The game never sees F1.
+    std::function<std::string(const view::GameView&)> hint;
 };
 
 // Opens the window (the run's initgraph does); on failure returns null and
