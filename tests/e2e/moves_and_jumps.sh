@@ -50,9 +50,7 @@ beep_measured() {
 }
 
 # near VALUE WANTED: within 3 %.
-# Within 3 %, or the given share: the tone's length is the sound thread's
-# 100 ms sleep, which a loaded machine stretches by a few milliseconds.
-near() { awk -v v="$1" -v w="$2" -v s="${3:-0.03}" 'BEGIN { exit !(v >= w * (1 - s) && v <= w * (1 + s)) }'; }
+near() { awk -v v="$1" -v w="$2" 'BEGIN { exit !(v >= w * 0.97 && v <= w * 1.03) }'; }
 
 start_x 640x480x24
 start_game
@@ -74,7 +72,7 @@ wait_for 5 beep_written || fail "no beep written by SDL's disk audio driver"
 beep=$(beep_measured) || fail "no single tone among silence in the beep's samples"
 hz=${beep% *} ms=${beep#* }
 near "$hz" 800 || fail "the beep sounds at $hz Hz, not 800"
-near "$ms" 100 0.05 || fail "the beep lasts $ms ms, not 100"
+near "$ms" 100 || fail "the beep lasts $ms ms, not 100"
 rm "$BEEP"
 
 play Enter Down
