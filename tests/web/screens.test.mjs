@@ -37,8 +37,8 @@ async function openPage(options) {
 
 // The names a screen reader reads for the on-screen keys, in their order.
 const keyNames = ["Left", "Up", "Down", "Right", "Enter", "Escape", "S, save", "L, load", "Plus, next colour",
-    "Minus, colour before", "y, yes", "n, no"];
-const onScreenKey = (page, name) => page.getByRole("button", { name, exact: true });
+    "Minus, colour before", "y, yes", "n, no", "Hint"];
+const onScreenKey = (page, name) => page.locator("#keys").getByRole("button", { name, exact: true });
 
 test("the screen fits whole at every size, as large as it can be, its pixels square and sharp; the keys beside it", async () => {
     const cases = [
@@ -244,7 +244,7 @@ test("the text around the screen: the keys, F11, touch, a heading and landmarks"
     const { page, errors, close } = await openPage({ viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, ...touch });
     const text = async (selector) => (await page.textContent(selector)).replace(/\s+/g, " ");
     assert.match(await text("#key-help"),
-        /Arrow keys move · Enter picks up a marble, then an arrow key jumps it · \+ and − change the marbles' colour · S saves · L loads · Esc leaves · F11 full screen/);
+        /Arrow keys move · Enter picks up a marble, then an arrow key jumps it · \+ and − change the marbles' colour · S saves · L loads · Esc leaves · F1 hint · F11 full screen/);
     assert.match(await text("#touch-help"), /tap a marble, then the hole two away, or drag the marble onto it/);
     assert.equal(await page.locator("h1").count(), 1);
     assert.equal(await page.locator("main").count(), 1);
