@@ -54,6 +54,10 @@ test("the screen fits whole at every size, as large as it can be, its pixels squ
         const { width, height } = options.viewport;
         const what = `${width} x ${height} at ${options.deviceScaleFactor}${options.hasTouch ? " by touch" : ""}`;
         const { page, errors, close } = await openPage(options);
+        // The layout once the saved games are listed: the list's rows take
+        // their room below, and the screen is fitted again.
+        await page.waitForSelector("#saved-games li");
+        await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
         const screen = await page.locator("#screen").boundingBox();
         assert.ok(screen.x >= 0 && screen.y >= 0 && screen.x + screen.width <= width + 0.01 &&
             screen.y + screen.height <= height + 0.01, `${what}: the whole screen is in view: ${JSON.stringify(screen)}`);
