@@ -51,6 +51,8 @@ hint_shown() {
     wait_for 5 title_is_not Pelligran || fail "F1 left the title as it was"
     HINT=$(title)
 }
+# saved NAME: waits for the game's save of NAME, which follows its Enter.
+saved() { wait_for 10 test -f "$1" || fail "no board saved as $1"; }
 expect_title_back() { wait_for 5 title_is Pelligran || fail "the title stayed '$(title)' after $1"; }
 solver_says() { "$SOLVE" "$1" | sed -n 's/^Hint: //p'; }
 
@@ -71,6 +73,7 @@ next_key s
 press "$XKEY"
 expect_title_back "s"
 play h i n t Enter
+saved hint
 [ "$HINT" = "$(solver_says hint)" ] || fail "after ten jumps the title says '$HINT', pelligran-solve '$(solver_says hint)'"
 case $HINT in "One marble can still be left, in the centre. Next: "??-??.) ;; *) fail "after ten jumps: '$HINT'" ;; esac
 
@@ -87,6 +90,7 @@ play Left
 expect_title_back "the jump"
 play s l o s t Enter
 expect_next "the board after the losing jump"
+saved lost
 hint_shown
 [ "$HINT" = "$(solver_says lost)" ] || fail "after the losing jump the title says '$HINT', pelligran-solve '$(solver_says lost)'"
 case $HINT in "From here the fewest is 2 marbles. Next: "??-??.) ;; *) fail "after the losing jump: '$HINT'" ;; esac
