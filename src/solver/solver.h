@@ -58,7 +58,6 @@ public:
 
     // The positions worked through so far, of the bound's.
     std::uint64_t positions_searched() const { return searched_; }
-    SearchBound bound() const { return bound_; }
 
 private:
     struct BoundReached {};  // thrown from deep in a search, caught by the question

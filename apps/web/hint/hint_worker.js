@@ -52,8 +52,8 @@ onmessage = function (event) {
     var waited = new Promise(function (done) { setTimeout(done, TABLE_WAIT_MS); });
     return Promise.race([tableArrived, waited]);
   }).then(function () {
-    var started = performance.now();
+    var asked = performance.now();
     var text = answer(message.board);
-    postMessage({type: "hint", id: message.id, text: text, ms: performance.now() - started});
+    postMessage({type: "hint", id: message.id, text: text, ms: performance.now() - asked});
   });
 };
