@@ -13,14 +13,14 @@
 
 namespace {
 
-constexpr std::size_t kPixels = platform::kScreenWidth * platform::kScreenHeight;
+constexpr std::size_t kPixels = bgi::kScreenWidth * bgi::kScreenHeight;
 
 void BM_ConvertFrame(benchmark::State& state) {
-    platform::Frame& frame = platform::screen();
+    bgi::Frame& frame = bgi::screen();
     for (std::size_t i = 0; i < frame.size(); ++i) frame[i] = static_cast<std::uint8_t>(i % 16);
     std::vector<std::uint32_t> out(kPixels);
     for (auto _ : state) {
-        platform::convert_frame(frame, out.data());
+        bgi::convert_frame(frame, out.data());
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
     }

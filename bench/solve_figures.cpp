@@ -187,7 +187,7 @@ void reached_figures(std::mt19937_64& rng) {
 void unreached_figures(std::mt19937_64& rng) {
     // Boards no game reaches: the classic problems and random marbles on the cross.
     std::vector<double> unreached;
-    for (const auto& p : classic::kProblems) {
+    for (const auto& p : formats::kClassicProblems) {
         std::int16_t cells[7][7];
         if (!formats::cells_from_picture(p.rows, cells)) {
             std::fprintf(stderr, "solve-figures: the picture of %s is no board\n", p.name);
@@ -230,7 +230,7 @@ void hint_figures(std::mt19937_64& rng) {
                 boards.push_back(m);
                 ++n;
             }
-    for (const auto& p : classic::kProblems) {
+    for (const auto& p : formats::kClassicProblems) {
         std::int16_t cells[7][7];
         if (formats::cells_from_picture(p.rows, cells)) boards.push_back(board_from_cells(cells).marbles);
     }

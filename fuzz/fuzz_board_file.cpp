@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // What the file ought to give: the cells as written, and whether they are a board.
     std::int16_t expected[7][7] = {};
-    bool board_like = size == kBoardFileSize;
+    bool board_like = size == formats::kBoardFileSize;
     for (int c = 0; c < 7 && board_like; ++c) {
         for (int r = 0; r < 7; ++r) {
             const std::size_t at = 14 * static_cast<std::size_t>(c) + 2 * static_cast<std::size_t>(r);
@@ -72,12 +72,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::memcpy(before, cells, sizeof cells);
 
     const char* path = file.write(data, size);
-    const int taken = read_board(path, cells);
+    const int taken = formats::read_board(path, cells);
     if (taken != 0 && taken != 1) fault("a result other than 0 or 1");
     if (taken && !board_like) fault("took a file that is not a saved board");
     if (!taken && board_like) fault("refused a saved board");
     if (taken && std::memcmp(cells, expected, sizeof cells) != 0) fault("read other cells than the file holds");
     if (!taken && std::memcmp(cells, before, sizeof cells) != 0) fault("a refused file changed the board");
-    if (board_file_problem(path).empty() != board_like) fault("the problem told disagrees with the reader");
+    if (formats::board_file_problem(path).empty() != board_like) fault("the problem told disagrees with the reader");
     return 0;
 }

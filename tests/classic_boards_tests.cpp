@@ -46,7 +46,7 @@ TEST_F(ClassicBoards, OnlyBoardFilesCountAndEachIsMissingChangedOrKept) {
     write(root_ / "to/arrow.board", "classic arrow");
     write(root_ / "to/diamond.board", "classic diamond, and more");
 
-    const auto lost = platform::lost_classic_boards((root_ / "from").string(), (root_ / "to").string());
+    const auto lost = formats::lost_classic_boards((root_ / "from").string(), (root_ / "to").string());
     EXPECT_EQ(lost.missing, Names{"cross.board"});
     EXPECT_EQ(lost.changed, (Names{"diamond.board", "plus.board"}));
     // Nothing is copied: the page stores what it puts back.
@@ -55,7 +55,7 @@ TEST_F(ClassicBoards, OnlyBoardFilesCountAndEachIsMissingChangedOrKept) {
 }
 
 TEST_F(ClassicBoards, AMissingFolderHasLostNothing) {
-    const auto lost = platform::lost_classic_boards((root_ / "none").string(), (root_ / "to").string());
+    const auto lost = formats::lost_classic_boards((root_ / "none").string(), (root_ / "to").string());
     EXPECT_TRUE(lost.missing.empty());
     EXPECT_TRUE(lost.changed.empty());
 }

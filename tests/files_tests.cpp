@@ -71,6 +71,34 @@ TEST_F(Files, ReadToEndStopsAtItsLimit) {
     }
 }
 
+// Files the program looks for itself are read only when they are plain
+// files: a FIFO put in their place must not hold the program up.
+TEST_F(Files, ReadRegularFileRefusesAnythingButAPlainFileWithoutWaiting) {
+    std::ofstream(path("plain"), std::ios::binary) << "XDG_PICTURES_DIR=\"$HOME/P\"\n";
+    ASSERT_EQ(mkfifo(path("fifo").c_str(), 0600), 0);
+    fs::create_directory(path("folder"));
+    const struct {
+        std::string name;
+        int error;
+    } cases[] = {
+        {path("plain"), 0},
+        {path("missing"), ENOENT},
+        {path("fifo"), EINVAL},
+        {path("folder"), EINVAL},
+        {"/dev/zero", EINVAL},
+        {"/dev/null", EINVAL},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string text = "left over";
+        EXPECT_EQ(formats::read_regular_file(c.name, 1024, text), c.error);
+        EXPECT_EQ(text, c.error == 0 ? "XDG_PICTURES_DIR=\"$HOME/P\"\n" : "");
+    }
+    std::string text;
+    EXPECT_EQ(formats::read_regular_file(path("plain"), 4, text), EFBIG);
+    EXPECT_EQ(text, "");
+}
+
 TEST_F(Files, ReadToEndStopsAtItsLimitOnFilesThatNeverEnd) {
     std::string text;
     EXPECT_EQ(formats::read_file("/dev/zero", 1 << 20, text), EFBIG);

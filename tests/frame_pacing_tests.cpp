@@ -7,19 +7,19 @@
 
 namespace {
 
-using platform::ChangedArea;
-using platform::FramePacing;
-using platform::Frame;
+using bgi::ChangedArea;
+using devices::FramePacing;
+using bgi::Frame;
 
 // A frame with the pixel (x, y) drawn, as the graphics operations mark it.
 void draw(Frame& frame, int x, int y, std::uint8_t colour) {
-    frame[static_cast<std::size_t>(y) * platform::kScreenWidth + x] = colour;
-    platform::mark_pixel_changed(x, y);
+    frame[static_cast<std::size_t>(y) * bgi::kScreenWidth + x] = colour;
+    bgi::mark_pixel_changed(x, y);
 }
 
 class Pacing : public ::testing::Test {
 protected:
-    void SetUp() override { platform::take_changed_area(); }
+    void SetUp() override { bgi::take_changed_area(); }
     Frame frame_{};
     FramePacing pacing_;
 };

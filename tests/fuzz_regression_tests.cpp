@@ -16,7 +16,6 @@ struct RefusedScript {
 // Times must not go back, also when keys without a time stand between two
 // times: the reader compared each time with the key just before it only,
 // whose time is "when asked".
-// Disabled until the reader compares with the last timed key.
 TEST(FuzzRegression, KeyScriptTimeGoingBackPastUntimedKeysIsRefused) {
     // clang-format off
     const RefusedScript kScripts[] = {

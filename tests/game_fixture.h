@@ -22,10 +22,10 @@
 
 namespace game_test {
 
-inline int at(const platform::Frame& frame, int px, int py) {
-    return frame[static_cast<std::size_t>(py * platform::kScreenWidth + px)];
+inline int at(const bgi::Frame& frame, int px, int py) {
+    return frame[static_cast<std::size_t>(py * bgi::kScreenWidth + px)];
 }
-inline int at(int px, int py) { return at(platform::screen(), px, py); }
+inline int at(int px, int py) { return at(bgi::screen(), px, py); }
 
 // The game's board as a picture of text, seven rows top to bottom.
 using BoardText = formats::BoardPicture;
@@ -49,29 +49,29 @@ inline std::vector<formats::ScriptedKey> keys(std::string_view script) {
 // What a headless run left behind, besides the globals.
 struct Run {
     int status = -1;
-    std::shared_ptr<platform::HeadlessDevice> device;
-    std::vector<platform::Frame> key_waits;          // before each untimed key, then at the end
-    std::map<std::int64_t, platform::Frame> frames;  // the screen at each asked-for time
+    std::shared_ptr<devices::HeadlessDevice> device;
+    std::vector<bgi::Frame> key_waits;          // before each untimed key, then at the end
+    std::map<std::int64_t, bgi::Frame> frames;  // the screen at each asked-for time
     std::string output;                              // standard output
 };
 
 // Runs `program` on a headless device from the game's starting state. The
 // screen "at" a time is the one shown while virtual time passed it, so a
 // snapshot at a key's own time is the screen just before that key.
-inline Run run(std::shared_ptr<platform::HeadlessDevice> device, void (*program)(),
+inline Run run(std::shared_ptr<devices::HeadlessDevice> device, void (*program)(),
                const std::vector<std::int64_t>& snapshot_ms = {}) {
     Run result;
     result.device = std::move(device);
-    result.device->on_key_wait = [&result](const platform::Frame& frame, std::int64_t) {
+    result.device->on_key_wait = [&result](const bgi::Frame& frame, std::int64_t) {
         result.key_waits.push_back(frame);
     };
-    result.device->on_clock_advance = [&](const platform::Frame& frame, std::int64_t from, std::int64_t to) {
+    result.device->on_clock_advance = [&](const bgi::Frame& frame, std::int64_t from, std::int64_t to) {
         for (std::int64_t ms : snapshot_ms)
             if (from < ms && ms <= to) result.frames[ms] = frame;
     };
     reset_game_state();
     testing::internal::CaptureStdout();
-    result.status = platform::run([&](std::string&) { return result.device; }, program);
+    result.status = pc::run([&](std::string&) { return result.device; }, program);
     result.output = testing::internal::GetCapturedStdout();
     result.device->on_key_wait = nullptr;
     result.device->on_clock_advance = nullptr;
@@ -80,12 +80,12 @@ inline Run run(std::shared_ptr<platform::HeadlessDevice> device, void (*program)
 
 inline Run run(const std::vector<formats::ScriptedKey>& script, void (*program)(),
                const std::vector<std::int64_t>& snapshot_ms = {}) {
-    return run(std::make_shared<platform::HeadlessDevice>(script), program, snapshot_ms);
+    return run(std::make_shared<devices::HeadlessDevice>(script), program, snapshot_ms);
 }
 
 // The segments a..g of a counter digit as bits 0..6, probed at the middle
 // of each; the digit's box has its reference corner at (left, top).
-inline int segments_lit(const platform::Frame& frame, int left, int top) {
+inline int segments_lit(const bgi::Frame& frame, int left, int top) {
     const int probe[7][2] = {{5, 0}, {11, 5}, {11, 15}, {5, 20}, {-1, 15}, {-1, 5}, {5, 10}};
     int mask = 0;
     for (int s = 0; s < 7; s++)
@@ -96,7 +96,7 @@ inline int segments_lit(const platform::Frame& frame, int left, int top) {
 // The usual seven-segment patterns, but the 7 also lights its upper left f.
 inline constexpr int kDigitSegments[10] = {0x3F, 0x06, 0x5B, 0x4F, 0x66, 0x6D, 0x7D, 0x27, 0x7F, 0x6F};
 
-inline int digit_shown(const platform::Frame& frame, int left, int top) {
+inline int digit_shown(const bgi::Frame& frame, int left, int top) {
     const int mask = segments_lit(frame, left, top);
     for (int d = 0; d < 10; d++)
         if (kDigitSegments[d] == mask) return d;
@@ -104,7 +104,7 @@ inline int digit_shown(const platform::Frame& frame, int left, int top) {
 }
 
 // The number the game's counter at (360, 425) shows, -1 for a blank field.
-inline int counter_shown(const platform::Frame& frame) {
+inline int counter_shown(const bgi::Frame& frame) {
     const int tens = digit_shown(frame, 360, 425), units = digit_shown(frame, 375, 425);
     if (tens == -1 && units == -1) return -1;
     if (tens < 0 || units < 0) return -2;

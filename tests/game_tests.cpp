@@ -28,14 +28,14 @@ namespace {
 constexpr const char* kCredits =
     "\t\tPelligran\n\nBy : Tavrek Kestro\nemail : tavrek.kestro@pelligran.example\n\tpelligran@lists.pelligran.example";
 
-bool all_black(const platform::Frame& frame, int left, int top, int right, int bottom) {
+bool all_black(const bgi::Frame& frame, int left, int top, int right, int bottom) {
     for (int py = top; py <= bottom; py++)
         for (int px = left; px <= right; px++)
             if (at(frame, px, py) != BLACK) return false;
     return true;
 }
 
-bool same_region(const platform::Frame& a, const platform::Frame& b, int left, int top, int right, int bottom) {
+bool same_region(const bgi::Frame& a, const bgi::Frame& b, int left, int top, int right, int bottom) {
     for (int py = top; py <= bottom; py++)
         for (int px = left; px <= right; px++)
             if (at(a, px, py) != at(b, px, py)) return false;
@@ -43,7 +43,7 @@ bool same_region(const platform::Frame& a, const platform::Frame& b, int left, i
 }
 
 int refused_beeps(const game_test::Run& run) {
-    for (const platform::ToneRecord& t : run.device->tones()) {
+    for (const devices::ToneRecord& t : run.device->tones()) {
         EXPECT_EQ(t.hz, 800);
         EXPECT_EQ(t.length_ms, 100);
     }
@@ -51,20 +51,20 @@ int refused_beeps(const game_test::Run& run) {
 }
 
 // The dialog that finish should show, drawn on a copy of `under`.
-platform::Frame dialog(const platform::Frame& under, const char* title, int text_x, const char* text, int color) {
-    const platform::Frame kept = platform::screen();
-    platform::screen() = under;
+bgi::Frame dialog(const bgi::Frame& under, const char* title, int text_x, const char* text, int color) {
+    const bgi::Frame kept = bgi::screen();
+    bgi::screen() = under;
     setwritemode(COPY_PUT);
     win(title, 220, 155, 425, 240, 1);
     settextstyle(TRIPLEX_FONT, HORIZ_DIR, 1);
     setcolor(color);
     outtextxy(text_x, 180, text);
-    platform::Frame drawn = platform::screen();
-    platform::screen() = kept;
+    bgi::Frame drawn = bgi::screen();
+    bgi::screen() = kept;
     return drawn;
 }
 
-bool shows_dialog(const platform::Frame& frame, const char* title, int text_x, const char* text, int color) {
+bool shows_dialog(const bgi::Frame& frame, const char* title, int text_x, const char* text, int color) {
     return same_region(frame, dialog(frame, title, text_x, text, color), 220, 155, 425, 240);
 }
 
@@ -80,7 +80,7 @@ TEST(RunSequence, TitleBoardWithTheCentreEmptyWipesCreditsAndTheLastKey) {
     EXPECT_EQ(board[3][3], 0);
     EXPECT_EQ(marble, 32);
 
-    const platform::Frame& play = run.frames.at(5000);
+    const bgi::Frame& play = run.frames.at(5000);
     EXPECT_EQ(game_test::counter_shown(play), 32);
     EXPECT_EQ(at(play, 320, 220), BLACK);  // the centre, empty
     EXPECT_EQ(at(play, 323, 218), BLACK);
@@ -88,7 +88,7 @@ TEST(RunSequence, TitleBoardWithTheCentreEmptyWipesCreditsAndTheLastKey) {
     EXPECT_EQ(at(play, 10, 240), 10);      // the playfield's frame
     EXPECT_EQ(at(play, 300, 50), BLUE);    // the main window's title bar
 
-    const platform::Frame& first = run.frames.at(7211);
+    const bgi::Frame& first = run.frames.at(7211);
     EXPECT_TRUE(all_black(first, 0, 0, 639, 220));
     EXPECT_TRUE(all_black(first, 0, 260, 639, 479));
     EXPECT_TRUE(all_black(first, 0, 221, 220, 259));
@@ -100,7 +100,7 @@ TEST(RunSequence, TitleBoardWithTheCentreEmptyWipesCreditsAndTheLastKey) {
 TEST(RunSequence, FirstLoopScreenShowsTheCursorOnTheTopHoleOfTheMiddleColumn) {
     const game_test::Run run = game_test::run(keys("Space Esc Space"), game_main);
     ASSERT_EQ(run.key_waits.size(), 3u);
-    const platform::Frame& play = run.key_waits[1];
+    const bgi::Frame& play = run.key_waits[1];
     EXPECT_EQ(at(play, 320, 90), LIGHTGREEN);
     EXPECT_EQ(at(play, 331, 100), LIGHTGREEN);
     EXPECT_EQ(game_test::counter_shown(play), 32);
@@ -108,9 +108,9 @@ TEST(RunSequence, FirstLoopScreenShowsTheCursorOnTheTopHoleOfTheMiddleColumn) {
 
 TEST(RunSequence, WithoutGraphicsOnlyTheErrorLineIsPrintedAndTheStatusIsOne) {
     testing::internal::CaptureStdout();
-    const int status = platform::run([](std::string& why) {
+    const int status = pc::run([](std::string& why) {
         why = "no display";
-        return std::shared_ptr<platform::Device>();
+        return std::shared_ptr<devices::Device>();
     }, game_main);
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(status, 1);
@@ -118,7 +118,7 @@ TEST(RunSequence, WithoutGraphicsOnlyTheErrorLineIsPrintedAndTheStatusIsOne) {
     EXPECT_GT(out.size(), std::string("Graphics error: \n").size());
     EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1);
     EXPECT_EQ(out.back(), '\n');
-    EXPECT_TRUE(all_black(platform::screen(), 0, 0, 639, 479));
+    EXPECT_TRUE(all_black(bgi::screen(), 0, 0, 639, 479));
 }
 
 // ---- Keys of the game loop, from the title screen
@@ -151,7 +151,7 @@ TEST(Keys, CursorMovesOneHoleOntoHolesOnly) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.script);
         const game_test::Run run = game_test::run(keys(std::string("Space ") + c.script), game_main);
-        EXPECT_EQ(run.status, platform::kScriptRanOut);
+        EXPECT_EQ(run.status, devices::kScriptRanOut);
         EXPECT_EQ(x, c.x);
         EXPECT_EQ(y, c.y);
         EXPECT_EQ(game_test::board_text(), kStart);
@@ -171,7 +171,7 @@ TEST(Keys, PlusAndMinusCycleTheMarbleColourThroughTwoToFifteen) {
         const game_test::Run run = game_test::run(keys(std::string("Space ") + c.script), game_main);
         EXPECT_EQ(marble_color, c.color);
         ASSERT_FALSE(run.key_waits.empty());
-        const platform::Frame& shown = run.key_waits.back();
+        const bgi::Frame& shown = run.key_waits.back();
         EXPECT_EQ(at(shown, 280, 100), c.color);  // every marble redrawn
         EXPECT_EQ(at(shown, 440, 260), c.color);
         EXPECT_EQ(at(shown, 320, 220), BLACK);
@@ -209,7 +209,7 @@ TEST(Jumps, LegalJumpsAndRefusedOnesWithTheirBeep) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         const game_test::Run run = game_test::run(keys(std::string("Space ") + c.script), game_main);
-        EXPECT_EQ(run.status, platform::kScriptRanOut);
+        EXPECT_EQ(run.status, devices::kScriptRanOut);
         EXPECT_EQ(game_test::board_text(), c.board);
         EXPECT_EQ(x, c.x);
         EXPECT_EQ(y, c.y);
@@ -218,7 +218,7 @@ TEST(Jumps, LegalJumpsAndRefusedOnesWithTheirBeep) {
         EXPECT_EQ(marble, marbles);
         // The holes on screen follow the board, and the counter the recount.
         ASSERT_FALSE(run.key_waits.empty());
-        const platform::Frame& shown = run.key_waits.back();
+        const bgi::Frame& shown = run.key_waits.back();
         EXPECT_EQ(game_test::counter_shown(shown), marbles);
         for (int r = 0; r < 7; r++)
             for (int col = 0; col < 7; col++)
@@ -237,7 +237,7 @@ TEST(Jumps, PickedMarbleIsHighlightedInAColourOtherThanTheMarbles) {
         SCOPED_TRACE(c.colour_keys);
         const game_test::Run run =
             game_test::run(keys(std::string("Space ") + c.colour_keys + " Down Enter @60000 Up"), game_main, {60000});
-        const platform::Frame& picked = run.frames.at(60000);
+        const bgi::Frame& picked = run.frames.at(60000);
         EXPECT_EQ(at(picked, 320, 140), c.highlight);
         EXPECT_EQ(at(picked, 323, 138), WHITE);
         EXPECT_EQ(game_test::counter_shown(picked), -1);  // the counter is off while a jump is decided
@@ -321,10 +321,10 @@ TEST(EndOfGame, RatingByTheMarblesLeftWithTheCountShown) {
         given_board = isolated_marbles(c.marbles);
         const game_test::Run run = game_test::run(keys("Space n"), finish_on_the_given_board);
         ASSERT_EQ(run.key_waits.size(), 2u);
-        const platform::Frame& rated = run.key_waits[0];
+        const bgi::Frame& rated = run.key_waits[0];
         EXPECT_TRUE(shows_dialog(rated, "Done !", c.x, c.rating, BLACK));
         EXPECT_EQ(game_test::counter_shown(rated), c.marbles);
-        const platform::Frame& asked = run.key_waits[1];
+        const bgi::Frame& asked = run.key_waits[1];
         EXPECT_TRUE(shows_dialog(asked, "Exit ?", 240, "Play Again [y/n] :", BLUE));
         EXPECT_EQ(game_test::counter_shown(asked), c.marbles);
     }
@@ -342,7 +342,7 @@ TEST(EndOfGame, AnythingButYEndsTheGameLeavingTheBoardAndTheDialog) {
         EXPECT_EQ(finish_result, 0);
         EXPECT_EQ(game_test::board_text(), given_board);
         EXPECT_EQ(marble, 3);
-        EXPECT_TRUE(shows_dialog(platform::screen(), "Exit ?", 240, "Play Again [y/n] :", BLUE));
+        EXPECT_TRUE(shows_dialog(bgi::screen(), "Exit ?", 240, "Play Again [y/n] :", BLUE));
         EXPECT_EQ(at(360, 430), CYAN);  // the counter panel painted over
         EXPECT_EQ(at(17, 402), CYAN);
         EXPECT_EQ(at(624, 464), CYAN);
@@ -363,11 +363,11 @@ TEST(EndOfGame, YesResetsTheBoardAndRedrawsThePlayfieldKeepingCursorAndColour) {
         EXPECT_EQ(x, 200);
         EXPECT_EQ(y, 260);
         EXPECT_EQ(marble_color, 12);
-        const platform::Frame after = platform::screen();
+        const bgi::Frame after = bgi::screen();
         setwritemode(COPY_PUT);
         Background();
         DrawBoard();
-        EXPECT_EQ(after, platform::screen());
+        EXPECT_EQ(after, bgi::screen());
         EXPECT_EQ(game_test::counter_shown(after), -1);
     }
 }
@@ -383,7 +383,7 @@ TEST(EndOfGame, DialogComesAtOnceAfterTheLastJumpAndYesGoesOnWithThirtyTwo) {
     EXPECT_EQ(game_test::counter_shown(run.key_waits[9]), 1);
     EXPECT_TRUE(shows_dialog(run.key_waits[10], "Exit ?", 240, "Play Again [y/n] :", BLUE));
     // A fresh board, the counter at 32, the cursor where the last jump left it.
-    const platform::Frame& fresh = run.key_waits[11];
+    const bgi::Frame& fresh = run.key_waits[11];
     EXPECT_EQ(game_test::counter_shown(fresh), 32);
     EXPECT_EQ(at(fresh, 280, 340), 12);
     EXPECT_EQ(at(fresh, 320, 220), BLACK);

@@ -16,17 +16,17 @@ namespace {
 class Graphics : public ::testing::Test {
 protected:
     void SetUp() override {
-        platform::reset_graphics();
-        platform::screen().fill(BLACK);
+        bgi::reset_graphics();
+        bgi::screen().fill(BLACK);
     }
-    static int at(int x, int y) { return platform::screen()[y * platform::kScreenWidth + x]; }
+    static int at(int x, int y) { return bgi::screen()[y * bgi::kScreenWidth + x]; }
     static int count(int color) {
         int n = 0;
-        for (auto p : platform::screen()) n += p == color;
+        for (auto p : bgi::screen()) n += p == color;
         return n;
     }
     static void paint_gradient() {
-        auto& s = platform::screen();
+        auto& s = bgi::screen();
         for (std::size_t i = 0; i < s.size(); ++i) s[i] = static_cast<std::uint8_t>((i * 7 + i / 640) & 15);
     }
 };
@@ -53,7 +53,7 @@ TEST_F(Graphics, LineDrawsBothEndPoints) {
 
 TEST_F(Graphics, RectangleTwiceUnderXorRestoresEveryPixel) {
     paint_gradient();
-    const platform::Frame before = platform::screen();
+    const bgi::Frame before = bgi::screen();
     setwritemode(XOR_PUT);
     setcolor(LIGHTCYAN);
     for (int pass = 0; pass < 2; ++pass) {
@@ -61,7 +61,7 @@ TEST_F(Graphics, RectangleTwiceUnderXorRestoresEveryPixel) {
         rectangle(99, 99, 121, 121);
         rectangle(0, 0, 640, 480);
     }
-    EXPECT_EQ(platform::screen(), before);
+    EXPECT_EQ(bgi::screen(), before);
 }
 
 TEST_F(Graphics, XorRectangleKeepsItsCornersBecauseTheyAreHitTwice) {
@@ -75,7 +75,7 @@ TEST_F(Graphics, XorRectangleKeepsItsCornersBecauseTheyAreHitTwice) {
 }
 
 TEST_F(Graphics, XorCombinesColourIndices) {
-    platform::screen().fill(BLUE);
+    bgi::screen().fill(BLUE);
     setwritemode(XOR_PUT);
     setcolor(LIGHTCYAN);
     line(0, 0, 5, 0);
@@ -83,7 +83,7 @@ TEST_F(Graphics, XorCombinesColourIndices) {
 }
 
 TEST_F(Graphics, BarFillsCornersIncludedWithoutOutlineAndIgnoresXor) {
-    platform::screen().fill(BLUE);
+    bgi::screen().fill(BLUE);
     setwritemode(XOR_PUT);
     setcolor(WHITE);
     setfillstyle(SOLID_FILL, RED);
@@ -101,7 +101,7 @@ TEST_F(Graphics, FullScreenBarWithTheCallersRightAndBottomEdges) {
 }
 
 TEST_F(Graphics, UserFillTakesRowYMod8AndBit7MinusXMod8WithClearBitsBlack) {
-    platform::screen().fill(WHITE);
+    bgi::screen().fill(WHITE);
     const char pattern[8] = {char(0x80), 0x01, 0, 0, 0, 0, 0, char(0xFF)};
     setfillpattern(pattern, BLUE);
     bar(0, 0, 639, 479);
@@ -117,7 +117,7 @@ TEST_F(Graphics, UserFillTakesRowYMod8AndBit7MinusXMod8WithClearBitsBlack) {
 
 TEST_F(Graphics, FillEllipsePaintsTheSamePixelsInBothWriteModes) {
     for (int mode : {COPY_PUT, XOR_PUT}) {
-        platform::screen().fill(BLUE);
+        bgi::screen().fill(BLUE);
         setwritemode(mode);
         setfillstyle(SOLID_FILL, LIGHTRED);
         setcolor(LIGHTRED);
@@ -146,7 +146,7 @@ TEST_F(Graphics, FillEllipseDrawsItsOutlineInTheDrawingColourAroundTheFill) {
 }
 
 TEST_F(Graphics, DrawingAnEmptyHoleOverAMarbleInXorModeLeavesAPlainDisc) {
-    platform::screen().fill(BLUE);
+    bgi::screen().fill(BLUE);
     setwritemode(XOR_PUT);
     setfillstyle(SOLID_FILL, LIGHTRED);
     setcolor(LIGHTRED);
@@ -174,19 +174,19 @@ TEST_F(Graphics, ClippedShapesNeverWriteOutsideTheScreen) {
 namespace {
 
 TEST(Palette, ConversionGivesEveryPixelItsPaletteColour) {
-    platform::Frame frame{};
+    bgi::Frame frame{};
     // Every index at every position of a sixteen-pixel group.
     for (std::size_t i = 0; i < frame.size(); ++i) frame[i] = static_cast<std::uint8_t>((i * 7 + i / 640) % 16);
     std::vector<std::uint32_t> out(frame.size());
-    platform::convert_frame(frame, out.data());
-    for (std::size_t i = 0; i < frame.size(); ++i) ASSERT_EQ(out[i], platform::kPalette[frame[i]]) << i;
+    bgi::convert_frame(frame, out.data());
+    for (std::size_t i = 0; i < frame.size(); ++i) ASSERT_EQ(out[i], bgi::kPalette[frame[i]]) << i;
     std::vector<std::uint32_t> rows(frame.size(), 0xDEADBEEF);
-    platform::convert_rows(frame, 100, 3, rows.data());
+    bgi::convert_rows(frame, 100, 3, rows.data());
     EXPECT_EQ(rows[100 * 640 - 1], 0xDEADBEEFu);
     EXPECT_EQ(rows[103 * 640], 0xDEADBEEFu);
     EXPECT_TRUE(std::equal(rows.begin() + 100 * 640, rows.begin() + 103 * 640, out.begin() + 100 * 640));
-    EXPECT_EQ(platform::kPalette[bgi::LIGHTGREEN], 0x55FF55u);
-    EXPECT_EQ(platform::kPalette[bgi::BROWN], 0xAA5500u);
+    EXPECT_EQ(bgi::kPalette[bgi::LIGHTGREEN], 0x55FF55u);
+    EXPECT_EQ(bgi::kPalette[bgi::BROWN], 0xAA5500u);
 }
 
 }  // namespace

@@ -23,8 +23,8 @@
 
 namespace {
 
-using platform::HeadlessDevice;
-using platform::kForever;
+using devices::HeadlessDevice;
+using devices::kForever;
 using formats::ScriptedKey;
 
 std::vector<ScriptedKey> keys(std::string_view text) {
@@ -68,16 +68,16 @@ protected:
 };
 
 struct Ending {
-    platform::Frame screen;
-    std::vector<platform::ToneRecord> tones;
+    bgi::Frame screen;
+    std::vector<devices::ToneRecord> tones;
 };
 
-Ending play(const std::shared_ptr<HeadlessDevice>& headless, const std::shared_ptr<platform::Device>& device) {
+Ending play(const std::shared_ptr<HeadlessDevice>& headless, const std::shared_ptr<devices::Device>& device) {
     reset_game_state();
     testing::internal::CaptureStdout();
-    platform::run([&](std::string&) { return device; }, game_main);
+    pc::run([&](std::string&) { return device; }, game_main);
     testing::internal::GetCapturedStdout();
-    return {platform::screen(), headless->tones()};
+    return {bgi::screen(), headless->tones()};
 }
 
 TEST_F(Recording, PlaysBackToTheSameScreenAndTones) {
@@ -88,7 +88,7 @@ TEST_F(Recording, PlaysBackToTheSameScreenAndTones) {
                              "@4350 Left @4700 Enter @5000 Right @5600 + @6000 Enter @6400 Up "
                              "@12345 Right @12900 Enter @13333 Left");
     auto headless = std::make_shared<HeadlessDevice>(script);
-    const Ending played = play(headless, std::make_shared<platform::RecordingDevice>(headless, open(), true, nullptr));
+    const Ending played = play(headless, std::make_shared<devices::RecordingDevice>(headless, open(), true, nullptr));
     close_file();
 
     const std::string recording = read_file(path_);
@@ -108,10 +108,10 @@ TEST_F(Recording, PlaysBackToTheSameScreenAndTones) {
 
 // A window that hands over each key a few milliseconds late, as a real one
 // may when the key arrives just as a wait ends.
-class LateWindow final : public platform::Device {
+class LateWindow final : public devices::Device {
 public:
     std::int64_t now_ms() override { return now_; }
-    void present(const platform::Frame&) override {}
+    void present(const bgi::Frame&) override {}
     std::optional<std::uint16_t> next_key(std::int64_t deadline_ms, bool) override {
         now_ = deadline_ms + 3;
         return 0x1C0D;
@@ -123,7 +123,7 @@ private:
 };
 
 TEST_F(Recording, WritesEachKeyAtOnceAtATimeInsideTheWaitThatTookIt) {
-    platform::RecordingDevice device(std::make_shared<LateWindow>(), open(), true, nullptr);
+    devices::RecordingDevice device(std::make_shared<LateWindow>(), open(), true, nullptr);
     device.next_key(100, false);
     EXPECT_EQ(read_file(path_).substr(read_file(path_).find('@')), "@100 Enter\n");
     device.next_key(250, true);
@@ -138,7 +138,7 @@ TEST_F(Recording, KeepsAnOldFileUntilTheFirstKeyIsWritten) {
     ASSERT_NE(old, nullptr);
     std::fputs("@5 Esc\n# an older recording, longer than the first lines of the new one\n", old);
     std::fclose(old);
-    platform::RecordingDevice device(std::make_shared<LateWindow>(), open(), true, nullptr);
+    devices::RecordingDevice device(std::make_shared<LateWindow>(), open(), true, nullptr);
     EXPECT_EQ(read_file(path_).substr(0, 7), "@5 Esc\n");
     device.next_key(100, false);
     const std::string recording = read_file(path_);
@@ -152,7 +152,7 @@ TEST(RecordingFailure, IsToldOnceAndTheKeysStillCome) {
     const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
     ASSERT_GE(full, 0);
     std::vector<int> told;
-    platform::RecordingDevice device(std::make_shared<LateWindow>(), full, false, [&](int error) { told.push_back(error); });
+    devices::RecordingDevice device(std::make_shared<LateWindow>(), full, false, [&](int error) { told.push_back(error); });
     EXPECT_EQ(device.next_key(100, false), 0x1C0D);
     EXPECT_EQ(device.next_key(200, true), 0x1C0D);
     close(full);
@@ -160,7 +160,7 @@ TEST(RecordingFailure, IsToldOnceAndTheKeysStillCome) {
 }
 
 // A window that answers each wait as told: a key or none, at its clock's time.
-class TimedWindow final : public platform::Device {
+class TimedWindow final : public devices::Device {
 public:
     struct Answer {
         std::int64_t now_ms;
@@ -169,7 +169,7 @@ public:
     explicit TimedWindow(std::vector<Answer> answers) : answers_(answers.begin(), answers.end()) {}
 
     std::int64_t now_ms() override { return now_; }
-    void present(const platform::Frame&) override {}
+    void present(const bgi::Frame&) override {}
     std::optional<std::uint16_t> next_key(std::int64_t, bool) override {
         now_ = answers_.front().now_ms;
         const auto key = answers_.front().key;
@@ -190,7 +190,7 @@ TEST_F(Recording, HandsOverAKeyAfterTheMillisecondOfAWaitThatGotNone) {
     // drops it; a key typed meanwhile comes next.
     auto window = std::make_shared<TimedWindow>(
         std::vector<TimedWindow::Answer>{{500, std::nullopt}, {500, 0x4800}, {501, 0x1C0D}, {501, std::nullopt}});
-    platform::RecordingDevice device(window, open(), true, nullptr);
+    devices::RecordingDevice device(window, open(), true, nullptr);
     EXPECT_EQ(device.next_key(500, true), std::nullopt);
     EXPECT_EQ(device.next_key(549, true), 0x4800);
     EXPECT_EQ(device.now_ms(), 501);
@@ -207,7 +207,7 @@ TEST_F(Recording, HandsOverAKeyAfterTheMillisecondOfAWaitThatGotNone) {
 TEST(Playback, GivesTheScriptAtItsTimesAndTheKeyboardOnlyAfterIt) {
     // The inner device's own keys stand for the keyboard.
     auto keyboard = std::make_shared<HeadlessDevice>(keys("@10 x @20 y @500 z"));
-    platform::PlaybackDevice device(keyboard, keys("@100 a @200 b"));
+    devices::PlaybackDevice device(keyboard, keys("@100 a @200 b"));
     struct Step {
         std::int64_t deadline_ms;
         bool looking_for_key;
@@ -229,12 +229,12 @@ TEST(Playback, GivesTheScriptAtItsTimesAndTheKeyboardOnlyAfterIt) {
 
 TEST(Playback, PacesUntimedKeysAndGivesThemOnlyToAWaitForAKey) {
     auto window = std::make_shared<HeadlessDevice>();
-    platform::PlaybackDevice device(window, keys("@1000 a b"));
+    devices::PlaybackDevice device(window, keys("@1000 a b"));
     EXPECT_EQ(device.next_key(kForever, true), 0x1E61);
     EXPECT_EQ(device.next_key(1200, false), std::nullopt);  // a delay
     EXPECT_EQ(device.next_key(1250, true), std::nullopt);
     EXPECT_EQ(device.next_key(kForever, true), 0x3062);
-    EXPECT_EQ(device.now_ms(), 1000 + platform::kUntimedKeyGapMs);
+    EXPECT_EQ(device.now_ms(), 1000 + devices::kUntimedKeyGapMs);
 }
 
 }  // namespace

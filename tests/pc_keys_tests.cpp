@@ -9,7 +9,7 @@
 
 namespace {
 
-using namespace platform;  // pc_key, is_window_key, usb:: and the modifier flags
+using namespace devices;  // pc_key, is_window_key, usb:: and the modifier flags
 
 struct Case {
     const char* name;
@@ -126,7 +126,7 @@ TEST(PcKeys, TypedKeysWithoutALatin1CharacterGiveNoKey) {
         {"truncated sequence", usb::A, 0, "\xC3", -1},
         {"Caps Lock", usb::CAPSLOCK, 0, nullptr, -1},
         {"Num Lock", usb::NUMLOCK, 0, nullptr, -1},
-        {"Shift", usb::LEFTSHIFT, 0, nullptr, -1},
+        {"left Shift", 0xE1, 0, nullptr, -1},
         {"F1, the hint key", usb::F1, 0, nullptr, -1},
         {"F12", usb::F12, 0, nullptr, -1},
         {"beyond the table", 0x65, 0, nullptr, -1},

@@ -15,7 +15,7 @@
 
 namespace {
 
-using platform::HeadlessDevice;
+using devices::HeadlessDevice;
 using formats::ScriptedKey;
 
 constexpr std::uint16_t kEnter = 0x1C0D, kEsc = 0x011B, kBackspace = 0x0E08, kSpace = 0x3920, kUp = 0x4800;
@@ -32,7 +32,7 @@ void open_graphics() {
 int run(const std::shared_ptr<HeadlessDevice>& device, void (*program)()) {
     seen.clear();
     words.clear();
-    return platform::run([&](std::string&) { return device; }, program);
+    return pc::run([&](std::string&) { return device; }, program);
 }
 
 std::vector<ScriptedKey> typed(const std::string& text) {
@@ -169,7 +169,7 @@ TEST(Keyboard, TheBufferHoldsFifteenKeysAndDropsTheRest) {
 TEST(Keyboard, KeysWithoutATimeArePressedOnlyWhenTheProgramLooks) {
     auto device = std::make_shared<HeadlessDevice>(std::vector<ScriptedKey>{{kEnter}});
     std::vector<std::int64_t> pressed_at;
-    device->on_key_wait = [&](const platform::Frame&, std::int64_t now) { pressed_at.push_back(now); };
+    device->on_key_wait = [&](const bgi::Frame&, std::int64_t now) { pressed_at.push_back(now); };
     run(device, [] {
         open_graphics();
         pc::delay(1000);
@@ -186,7 +186,7 @@ TEST(Run, EndsWithAClearStatusWhenTheScriptRunsOut) {
         open_graphics();
         for (;;) seen.push_back(pc::getch());
     });
-    EXPECT_EQ(status, platform::kScriptRanOut);
+    EXPECT_EQ(status, devices::kScriptRanOut);
     EXPECT_EQ(seen, (std::vector<long>{13}));
 }
 
@@ -197,7 +197,7 @@ TEST(Run, EndsAProgramThatPollsForEverOnceTheScriptRanOut) {
         while (!pc::kbhit()) {
         }
     });
-    EXPECT_EQ(status, platform::kScriptRanOut);
+    EXPECT_EQ(status, devices::kScriptRanOut);
     EXPECT_GE(device->now_ms(), HeadlessDevice::kIdleLimitMs);
 }
 
@@ -211,14 +211,14 @@ TEST(Run, EndsAPollingProgramAsSoonWhenItSaysTheTickItWaitsFor) {
                       open_graphics();
                       while (!pc::kbhit()) pc::clock();
                   }),
-              platform::kScriptRanOut);
+              devices::kScriptRanOut);
     EXPECT_EQ(run(hinted,
                   [] {
                       open_graphics();
                       pc::waiting_for_tick(1000);
                       while (!pc::kbhit()) pc::clock();
                   }),
-              platform::kScriptRanOut);
+              devices::kScriptRanOut);
     EXPECT_GE(plain->now_ms(), HeadlessDevice::kIdleLimitMs);
     EXPECT_EQ(hinted->now_ms(), plain->now_ms());
 }
@@ -231,8 +231,8 @@ TEST(Run, ExitEndsTheRunWithItsStatus) {
 
 TEST(Run, AFailedGraphicsStartGivesAnErrorCodeAndTheReason) {
     static std::string message;
-    const int status = platform::run(
-        [](std::string& why) -> std::shared_ptr<platform::Device> {
+    const int status = pc::run(
+        [](std::string& why) -> std::shared_ptr<devices::Device> {
             why = "no video device";
             return nullptr;
         },
@@ -309,13 +309,13 @@ void striped_screen() {
     }
 }
 
-platform::Frame screen_after(void (*program)(), const std::vector<ScriptedKey>& keys = {}) {
+bgi::Frame screen_after(void (*program)(), const std::vector<ScriptedKey>& keys = {}) {
     run(std::make_shared<HeadlessDevice>(keys), program);
-    return platform::screen();
+    return bgi::screen();
 }
 
 TEST(Console, EchoDrawsAtTheCursorAndBackspaceRestoresWhatWasUnder) {
-    const platform::Frame reference = screen_after([] {
+    const bgi::Frame reference = screen_after([] {
         striped_screen();
         pc::gotoxy(20, 2);
         pc::printf("File name: abc");
@@ -330,7 +330,7 @@ TEST(Console, EchoDrawsAtTheCursorAndBackspaceRestoresWhatWasUnder) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
-        const platform::Frame typed_screen = screen_after(
+        const bgi::Frame typed_screen = screen_after(
             [] {
                 striped_screen();
                 pc::gotoxy(20, 2);
@@ -354,11 +354,11 @@ void bar_over_the_text() {
 
 TEST(Console, EraseTakesTheTextBackButKeepsWhatWasDrawnOverItSince) {
     // Text over three lines, partly written twice, then a bar over some of it.
-    const platform::Frame reference = screen_after([] {
+    const bgi::Frame reference = screen_after([] {
         striped_screen();
         bar_over_the_text();
     });
-    const platform::Frame erased = screen_after(
+    const bgi::Frame erased = screen_after(
         [] {
             striped_screen();
             pc::gotoxy(20, 2);

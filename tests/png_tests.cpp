@@ -11,16 +11,16 @@
 
 namespace {
 
-const formats::PictureFormat kScreen{platform::kScreenWidth, platform::kScreenHeight, platform::kPalette.data()};
+const formats::PictureFormat kScreen{bgi::kScreenWidth, bgi::kScreenHeight, bgi::kPalette.data()};
 
 }  // namespace
 
 TEST(Png, AFrameWrittenAndReadBackIsTheSame) {
-    platform::Frame frame{};
+    bgi::Frame frame{};
     for (std::size_t i = 0; i < frame.size(); ++i) frame[i] = static_cast<std::uint8_t>((i / 3 + i / 640) % 16);
     const std::string path = ::testing::TempDir() + "frame.png";
     ASSERT_TRUE(formats::write_png(path.c_str(), frame.data(), kScreen));
-    platform::Frame back{};
+    bgi::Frame back{};
     ASSERT_TRUE(formats::read_png(path.c_str(), back.data(), kScreen));
     EXPECT_EQ(back, frame);
     std::remove(path.c_str());
@@ -30,7 +30,7 @@ TEST(Png, AFrameWrittenAndReadBackIsTheSame) {
 // A disk that is full: the write fails with the system's reason, and
 // libpng says nothing of its own on standard error.
 TEST(Png, AFailedWriteGivesItsReasonAndLibpngSaysNothing) {
-    const platform::Frame frame{};
+    const bgi::Frame frame{};
     testing::internal::CaptureStderr();
     errno = 0;
     EXPECT_FALSE(formats::write_png("/dev/full", frame.data(), kScreen));

@@ -26,24 +26,13 @@
 #include "game_fixture.h"
 #include "pc/run.h"
 #include "view/game_view.h"
+#include "waiting_tag.h"
 
 namespace {
 
 using game_test::BoardText;
-using platform::ScreenPoint;
+using devices::ScreenPoint;
 using view::Waiting;
-
-const char* tag(Waiting waiting) {
-    switch (waiting) {
-    case Waiting::nothing: return "nothing";
-    case Waiting::any_key: return "any";
-    case Waiting::play: return "play";
-    case Waiting::direction: return "dir";
-    case Waiting::yes_or_no: return "yn";
-    case Waiting::file_name: return "name";
-    }
-    return "?";
-}
 
 std::string joined(const std::vector<std::string>& words) {
     std::string text;
@@ -62,21 +51,21 @@ struct Waits {
 
 Waits waits(std::string_view script, void (*program)()) {
     std::vector<std::string> at_keys, passing;
-    auto device = std::make_shared<platform::HeadlessDevice>(game_test::keys(script));
-    device->on_key_wait = [&](const platform::Frame&, std::int64_t) {
+    auto device = std::make_shared<devices::HeadlessDevice>(game_test::keys(script));
+    device->on_key_wait = [&](const bgi::Frame&, std::int64_t) {
         const view::GameView& shown = view::game_view;
         at_keys.push_back(tag(shown.waiting));
         EXPECT_EQ(shown.cursor_x, x) << at_keys.size();
         EXPECT_EQ(shown.cursor_y, y) << at_keys.size();
         EXPECT_EQ(formats::picture_of_cells(shown.board), game_test::board_text()) << at_keys.size();
     };
-    device->on_clock_advance = [&](const platform::Frame&, std::int64_t, std::int64_t) {
+    device->on_clock_advance = [&](const bgi::Frame&, std::int64_t, std::int64_t) {
         const std::string now = tag(view::game_view.waiting);
         if (passing.empty() || passing.back() != now) passing.push_back(now);
     };
     reset_game_state();
     testing::internal::CaptureStdout();
-    platform::run([&](std::string&) { return device; }, program);
+    pc::run([&](std::string&) { return device; }, program);
     testing::internal::GetCapturedStdout();
     return {joined(at_keys), joined(passing)};
 }
@@ -125,20 +114,20 @@ std::vector<Deed> key(std::int64_t at_ms, std::uint16_t pc_key) { return {{at_ms
 
 // A window with a pointer and a keyboard on a virtual clock: each deed comes
 // at its time, and its keys go through the window's own hand-over.
-class PointerWindow final : public platform::Device {
+class PointerWindow final : public devices::Device {
 public:
     explicit PointerWindow(const std::vector<std::vector<Deed>>& deeds) {
         for (const auto& group : deeds) deeds_.insert(deeds_.end(), group.begin(), group.end());
     }
 
     std::int64_t now_ms() override { return now_; }
-    void present(const platform::Frame&) override {}
+    void present(const bgi::Frame&) override {}
     void tone(int hz) override {
         if (hz > 0) ++beeps;
     }
 
     std::optional<std::uint16_t> next_key(std::int64_t deadline_ms, bool looking_for_key) override {
-        return wait(deadline_ms, looking_for_key, platform::kForever);
+        return wait(deadline_ms, looking_for_key, devices::kForever);
     }
 
     // As in the window, a click's keys end a polling wait at the program's next poll.
@@ -148,7 +137,7 @@ public:
 
     int beeps = 0;
     std::vector<std::int64_t> snapshot_ms;
-    std::map<std::int64_t, platform::Frame> frames;  // as the fixture's run takes them
+    std::map<std::int64_t, bgi::Frame> frames;  // as the fixture's run takes them
 
 private:
     static constexpr std::int64_t kIdleMs = 2000;
@@ -158,8 +147,8 @@ private:
         for (;;) {
             if (const auto key = keys_.next()) return key;
             if (deeds_.empty()) {
-                if (deadline_ms == platform::kForever || (looking_for_key && now_ >= last_deed_ms_ + kIdleMs)) {
-                    throw platform::RunEnded{platform::kScriptRanOut, "the player is done"};
+                if (deadline_ms == devices::kForever || (looking_for_key && now_ >= last_deed_ms_ + kIdleMs)) {
+                    throw devices::RunEnded{devices::kScriptRanOut};  // the player is done
                 }
             }
             const std::int64_t ends = keys_.wait_for_a_poll() ? std::min(deadline_ms, next_poll_ms) : deadline_ms;
@@ -180,14 +169,14 @@ private:
     void advance_to(std::int64_t ms) {
         if (ms <= now_) return;
         for (std::int64_t at : snapshot_ms)
-            if (now_ < at && at <= ms) frames[at] = platform::screen();
+            if (now_ < at && at <= ms) frames[at] = bgi::screen();
         now_ = ms;
     }
 
     std::int64_t now_ = 0;
     std::int64_t last_deed_ms_ = 0;
     std::deque<Deed> deeds_;
-    platform::InputKeys keys_;
+    devices::InputKeys keys_;
 };
 
 // A game played with deeds, with every key the game received recorded.
@@ -199,10 +188,10 @@ protected:
         window_ = std::make_shared<PointerWindow>(deeds);
         window_->snapshot_ms = snapshot_ms;
         const int out = formats::open_output(recording_.c_str());
-        auto recording = std::make_shared<platform::RecordingDevice>(window_, out, true, nullptr);
+        auto recording = std::make_shared<devices::RecordingDevice>(window_, out, true, nullptr);
         reset_game_state();
         testing::internal::CaptureStdout();
-        const int status = platform::run([&](std::string&) { return recording; }, game_main);
+        const int status = pc::run([&](std::string&) { return recording; }, game_main);
         output_ = testing::internal::GetCapturedStdout();
         close(out);
         return status;
@@ -303,7 +292,7 @@ TEST_F(PointerGame, WonByDrags) {
 
 TEST_F(PointerGame, DragsOntoFullHolesAreRefusedWithABeepAndChangeNothing) {
     EXPECT_EQ(play({click(100, {320, 240}), drag(2000, hole(3, 0), hole(3, 2)), drag(2500, hole(3, 1), hole(4, 2))}),
-              platform::kScriptRanOut);
+              devices::kScriptRanOut);
     EXPECT_EQ(recorded_names(), "Space Enter Down Down Enter Space");
     EXPECT_EQ(window_->beeps, 2);
     EXPECT_EQ(game_test::board_text(), kStart);
@@ -313,7 +302,7 @@ TEST_F(PointerGame, DragsOntoFullHolesAreRefusedWithABeepAndChangeNothing) {
 
 TEST_F(PointerGame, ARefusedPickGivesWayToTheMarbleClicked) {
     EXPECT_EQ(play({click(100, {320, 240}), click(2000, hole(3, 1)), click(2500, hole(1, 3)), click(3000, hole(3, 3))}),
-              platform::kScriptRanOut);
+              devices::kScriptRanOut);
     EXPECT_EQ(window_->beeps, 1);
     EXPECT_EQ(game_test::board_text(),
               (BoardText{"  ooo  ", "  ooo  ", "ooooooo", "o..oooo", "ooooooo", "  ooo  ", "  ooo  "}));
@@ -324,7 +313,7 @@ TEST_F(PointerGame, ARefusedPickGivesWayToTheMarbleClicked) {
 TEST_F(PointerGame, ClicksOffTheHolesAndDuringTheWipeGiveNoKey) {
     EXPECT_EQ(play({click(100, {320, 240}), click(600, hole(3, 1)), click(2000, {80, 150}), click(2100, {560, 150}),
                     click(2200, {330, 430}), click(2300, {5, 5}), click(2400, {200, 100})}),
-              platform::kScriptRanOut);
+              devices::kScriptRanOut);
     EXPECT_EQ(recorded_names(), "Space");
     EXPECT_EQ(x, 320);
     EXPECT_EQ(y, 100);

@@ -15,11 +15,12 @@
 #include "formats/board_picture.h"
 #include "formats/cursor_route.h"
 #include "formats/key_script.h"
+#include "waiting_tag.h"
 
 namespace {
 
-using platform::PointerKey;
-using platform::ScreenPoint;
+using devices::PointerKey;
+using devices::ScreenPoint;
 using view::GameView;
 using view::Waiting;
 
@@ -35,18 +36,6 @@ GameView view_of(Waiting waiting, ScreenPoint cursor, const formats::BoardPictur
     game.cursor_y = static_cast<std::int16_t>(cursor.y);
     EXPECT_TRUE(formats::cells_from_picture(board, game.board));
     return game;
-}
-
-const char* tag(Waiting waiting) {
-    switch (waiting) {
-    case Waiting::nothing: return "nothing";
-    case Waiting::any_key: return "any";
-    case Waiting::play: return "play";
-    case Waiting::direction: return "dir";
-    case Waiting::yes_or_no: return "yn";
-    case Waiting::file_name: return "name";
-    }
-    return "?";
 }
 
 // The keys as "Key@what-they-are-for" words, "Down@play Enter@play".
@@ -67,7 +56,7 @@ struct Case {
 
 void expect_cases(const std::vector<Case>& cases) {
     for (const Case& c : cases) {
-        EXPECT_EQ(shown(platform::pointer_keys(c.game, c.down, c.up)), c.keys) << c.label;
+        EXPECT_EQ(shown(devices::pointer_keys(c.game, c.down, c.up)), c.keys) << c.label;
     }
 }
 
@@ -144,7 +133,7 @@ TEST(PointerKeys, TheWalkIsTheShortestOverHolesOnly) {
     };
     for (const auto& c : cases) {
         const GameView game = view_of(Waiting::play, hole(c.from.column, c.from.row), c.board);
-        const auto keys = platform::pointer_keys(game, hole(c.to.column, c.to.row), hole(c.to.column, c.to.row));
+        const auto keys = devices::pointer_keys(game, hole(c.to.column, c.to.row), hole(c.to.column, c.to.row));
         ASSERT_EQ(keys.size(), c.arrows + 1) << c.label << ": " << shown(keys);
         formats::Place at = c.from;
         for (std::size_t i = 0; i < c.arrows; ++i) {
@@ -210,14 +199,14 @@ TEST(PointerKeys, PanelsFrameAndBoardEdgesGiveNothing) {
             {320, 370},  // and below the last row's
         };
         for (const ScreenPoint at : places) {
-            EXPECT_EQ(shown(platform::pointer_keys(game, at, at)), "")
+            EXPECT_EQ(shown(devices::pointer_keys(game, at, at)), "")
                 << "a click at (" << at.x << ", " << at.y << ") " << tag(waiting);
         }
     }
 }
 
 // Takes every key the pointer has for a game that never moves on.
-std::string taken(platform::PointerKeys& pointer) {
+std::string taken(devices::PointerKeys& pointer) {
     std::string text;
     while (const auto key = pointer.next_key(true)) text += (text.empty() ? "" : " ") + formats::key_token(*key);
     return text;
@@ -225,7 +214,7 @@ std::string taken(platform::PointerKeys& pointer) {
 
 TEST(PointerKeysHanded, OnlyWhenTheGameAsksAndOneAtATime) {
     GameView game = view_of(Waiting::play, hole(3, 0));
-    platform::PointerKeys pointer(game);
+    devices::PointerKeys pointer(game);
     pointer.press(hole(3, 2));
     pointer.release(hole(3, 2));
     EXPECT_EQ(pointer.next_key(false), std::nullopt);
@@ -236,7 +225,7 @@ TEST(PointerKeysHanded, OnlyWhenTheGameAsksAndOneAtATime) {
 
 TEST(PointerKeysHanded, AClickIsTranslatedByWhatTheGameWaitsForWhenItAsks) {
     GameView game = view_of(Waiting::any_key, hole(3, 0));
-    platform::PointerKeys pointer(game);
+    devices::PointerKeys pointer(game);
     // A double click on the rating: the second click comes before the game
     // took the first one's Space, and meets "Play Again [y/n] :".
     for (int i = 0; i < 2; ++i) {
@@ -252,7 +241,7 @@ TEST(PointerKeysHanded, AClickIsTranslatedByWhatTheGameWaitsForWhenItAsks) {
 
 TEST(PointerKeysHanded, ClicksWhileTheGameWaitsForNoKeyAreDropped) {
     GameView game = view_of(Waiting::nothing, hole(3, 0));
-    platform::PointerKeys pointer(game);
+    devices::PointerKeys pointer(game);
     pointer.press(hole(3, 1));
     pointer.release(hole(3, 1));
     pointer.press(hole(3, 1));
@@ -273,7 +262,7 @@ TEST(PointerKeysHanded, ClicksWhileTheGameWaitsForNoKeyAreDropped) {
 
 TEST(PointerKeysHanded, AKeyWhoseWaitHasPassedGoesWithTheRestOfItsClick) {
     GameView game = view_of(Waiting::play, hole(3, 0));
-    platform::PointerKeys pointer(game);
+    devices::PointerKeys pointer(game);
     pointer.press(hole(3, 4));
     pointer.release(hole(3, 4));
     EXPECT_EQ(pointer.next_key(true), 0x5000);
@@ -289,24 +278,24 @@ TEST(PointerKeysHanded, AKeyWhoseWaitHasPassedGoesWithTheRestOfItsClick) {
 
 TEST(PointerKeysHanded, KeepsAFewClicksAndDropsTheRest) {
     GameView game = view_of(Waiting::play, hole(3, 0));
-    platform::PointerKeys pointer(game);
-    for (std::size_t i = 0; i < platform::PointerKeys::kMostClicks + 3; ++i) {
+    devices::PointerKeys pointer(game);
+    for (std::size_t i = 0; i < devices::PointerKeys::kMostClicks + 3; ++i) {
         pointer.press(hole(3, 0));
         pointer.release(hole(3, 0));
     }
     std::size_t enters = 0;
     while (pointer.next_key(true)) ++enters;
-    EXPECT_EQ(enters, platform::PointerKeys::kMostClicks);
+    EXPECT_EQ(enters, devices::PointerKeys::kMostClicks);
 }
 
 TEST(WhenAsked, ABlockingReadOrAPollAfterOneThatGotNothing) {
-    platform::WhenAsked when;
+    devices::WhenAsked when;
     const struct {
         const char* label;
         std::int64_t deadline_ms;
         bool looking_for_key, asks, hands_a_key;
     } calls[] = {
-        {"a blocking read", platform::kForever, true, true, true},
+        {"a blocking read", devices::kForever, true, true, true},
         {"the flush right after it", 100, true, false, false},
         {"the blink's next poll", 100, true, true, false},
         {"and the one after", 120, true, true, true},
@@ -324,7 +313,7 @@ TEST(WhenAsked, ABlockingReadOrAPollAfterOneThatGotNothing) {
 TEST(InputKeys, TypedKeysComeAtOnceAndBeforeThePointers) {
     view::GameView game = view_of(Waiting::play, hole(3, 0));
     view::game_view = game;
-    platform::InputKeys keys;
+    devices::InputKeys keys;
     keys.pointer().press(hole(3, 1));
     keys.pointer().release(hole(3, 1));
     keys.typed(0x011B);
@@ -335,7 +324,7 @@ TEST(InputKeys, TypedKeysComeAtOnceAndBeforeThePointers) {
     EXPECT_EQ(keys.next(), std::nullopt);
     keys.wait_begins(100, true);
     EXPECT_EQ(keys.next(), 0x5000);
-    keys.wait_begins(platform::kForever, true);
+    keys.wait_begins(devices::kForever, true);
     EXPECT_EQ(keys.next(), 0x1C0D);
     view::game_view = {};
 }

@@ -127,13 +127,13 @@ Cells filled_with(std::int16_t value) {
 
 TEST(BoardFile, StartingPositionIsWrittenAsItsNinetyEightBytes) {
     TempDir dir;
-    ASSERT_EQ(write_board((dir / "start").c_str(), starting_position().c), 1);
+    ASSERT_EQ(formats::write_board((dir / "start").c_str(), starting_position().c), 1);
     EXPECT_EQ(file_bytes(dir / "start"), kStartingBytes);
 }
 
 TEST(BoardFile, FirstJumpChangesOnlyTheBytesOfItsThreeCells) {
     TempDir dir;
-    ASSERT_EQ(write_board((dir / "jumped").c_str(), after_first_jump().c), 1);
+    ASSERT_EQ(formats::write_board((dir / "jumped").c_str(), after_first_jump().c), 1);
     Bytes expected = kStartingBytes;
     expected[20] = 0x00;  // column 1, row 3
     expected[21] = 0x00;
@@ -160,9 +160,9 @@ TEST(BoardFile, ReadGivesBackEveryCellThatWasWritten) {
     TempDir dir;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
-        ASSERT_EQ(write_board((dir / "board").c_str(), c.cells.c), 1);
+        ASSERT_EQ(formats::write_board((dir / "board").c_str(), c.cells.c), 1);
         Cells read = filled_with(7);
-        ASSERT_EQ(read_board((dir / "board").c_str(), read.c), 1);
+        ASSERT_EQ(formats::read_board((dir / "board").c_str(), read.c), 1);
         EXPECT_EQ(read, c.cells);
     }
 }
@@ -172,7 +172,7 @@ TEST(BoardFile, ReadFollowsASymbolicLink) {
     put_file(dir / "real", kStartingBytes);
     fs::create_symlink("real", dir / "link");
     Cells read = filled_with(7);
-    ASSERT_EQ(read_board((dir / "link").c_str(), read.c), 1);
+    ASSERT_EQ(formats::read_board((dir / "link").c_str(), read.c), 1);
     EXPECT_EQ(read, starting_position());
 }
 
@@ -211,7 +211,7 @@ TEST(BoardFile, ReadRefusesAnythingButASavedBoardAndLeavesTheCells) {
         c.make(dir / "board");
         Cells cells = after_first_jump();
         errno = EBADMSG;
-        EXPECT_EQ(read_board((dir / "board").c_str(), cells.c), 0);
+        EXPECT_EQ(formats::read_board((dir / "board").c_str(), cells.c), 0);
         EXPECT_EQ(errno, c.error);
         EXPECT_EQ(cells, after_first_jump());
     }
@@ -222,14 +222,14 @@ TEST(BoardFile, ReadRefusesAnythingButASavedBoardAndLeavesTheCells) {
 TEST(BoardFile, ProblemSaysWhyTheLoaderRefusesAFileAndNothingForABoard) {
     const Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
     Bytes png_of_98 = png;
-    png_of_98.resize(kBoardFileSize, 0);
+    png_of_98.resize(formats::kBoardFileSize, 0);
     const struct {
         const char* label;
         Bytes bytes;
         std::string problem;
     } cases[] = {
         {"a board", kStartingBytes, ""},
-        {"a board of only -1, 0 and 1", Bytes(kBoardFileSize, 0xFF), ""},
+        {"a board of only -1, 0 and 1", Bytes(formats::kBoardFileSize, 0xFF), ""},
         {"0 bytes", {}, "it is 0 bytes, and a board file is exactly 98 bytes"},
         {"1 byte", {1}, "it is 1 byte, and a board file is exactly 98 bytes"},
         {"97 bytes", Bytes(kStartingBytes.begin(), kStartingBytes.end() - 1),
@@ -251,14 +251,14 @@ TEST(BoardFile, ProblemSaysWhyTheLoaderRefusesAFileAndNothingForABoard) {
         SCOPED_TRACE(c.label);
         TempDir dir;
         put_file(dir / "board", c.bytes);
-        EXPECT_EQ(board_file_problem((dir / "board").c_str()), c.problem);
+        EXPECT_EQ(formats::board_file_problem((dir / "board").c_str()), c.problem);
         Cells cells = after_first_jump();
-        EXPECT_EQ(read_board((dir / "board").c_str(), cells.c), c.problem.empty() ? 1 : 0);
+        EXPECT_EQ(formats::read_board((dir / "board").c_str(), cells.c), c.problem.empty() ? 1 : 0);
     }
     TempDir dir;
-    EXPECT_EQ(board_file_problem((dir / "missing").c_str()), "it cannot be opened");
+    EXPECT_EQ(formats::board_file_problem((dir / "missing").c_str()), "it cannot be opened");
     fs::create_directory(dir / "folder");
-    EXPECT_NE(board_file_problem((dir / "folder").c_str()), "");
+    EXPECT_NE(formats::board_file_problem((dir / "folder").c_str()), "");
 }
 
 TEST(BoardFile, SaveReplacesTheFileALinkPointsTo) {
@@ -276,12 +276,12 @@ TEST(BoardFile, SaveReplacesTheFileALinkPointsTo) {
         SCOPED_TRACE(c.label);
         TempDir dir;
         fs::create_directory(dir / "sub");
-        put_file(dir / "real", Bytes(kBoardFileSize, 0));
+        put_file(dir / "real", Bytes(formats::kBoardFileSize, 0));
         fs::create_symlink("../real", dir / "sub/hop");
         fs::create_symlink(c.points_to, dir / c.link);
         const auto before = dir.listing();
 
-        ASSERT_EQ(write_board((dir / c.link).c_str(), starting_position().c), 1);
+        ASSERT_EQ(formats::write_board((dir / c.link).c_str(), starting_position().c), 1);
         EXPECT_TRUE(fs::is_symlink(dir / c.link));
         EXPECT_EQ(fs::read_symlink(dir / c.link), c.points_to);
         EXPECT_EQ(file_bytes(dir / c.link), kStartingBytes);
@@ -318,7 +318,7 @@ TEST(BoardFile, SaveRefusesATargetThatIsNoRegularFileAndCreatesNothing) {
         TempDir dir;
         c.make(dir);
         const auto before = dir.listing();
-        EXPECT_EQ(write_board((dir / c.name).c_str(), starting_position().c), 0);
+        EXPECT_EQ(formats::write_board((dir / c.name).c_str(), starting_position().c), 0);
         EXPECT_TRUE(c.untouched(dir));
         EXPECT_EQ(dir.listing(), before);
     }
@@ -342,7 +342,7 @@ TEST(BoardFile, FailedWriteLeavesTheOldFileByteForByteAndNoTemporaryFile) {
         int saved;
         {
             const FileSizeLimit limit(c.limit_bytes);
-            saved = write_board((dir / "board").c_str(), starting_position().c);
+            saved = formats::write_board((dir / "board").c_str(), starting_position().c);
         }
         EXPECT_EQ(saved, 0);
         EXPECT_EQ(dir.listing(), before);
@@ -357,8 +357,8 @@ TEST(BoardFile, SavedFileHasTheModeOfTheFileItReplacesOrOfANewFile) {
     const mode_t old_mask = umask(022);
     put_file(dir / "kept", kStartingBytes);
     fs::permissions(dir / "kept", fs::perms(0640));
-    const int replaced = write_board((dir / "kept").c_str(), after_first_jump().c);
-    const int created = write_board((dir / "new").c_str(), after_first_jump().c);
+    const int replaced = formats::write_board((dir / "kept").c_str(), after_first_jump().c);
+    const int created = formats::write_board((dir / "new").c_str(), after_first_jump().c);
     umask(old_mask);
 
     ASSERT_EQ(replaced, 1);
@@ -400,7 +400,7 @@ TEST(BoardFile, SaveRefusesAFileThePlayerCannotWrite) {
     fs::permissions(dir / "board", fs::perms(0444));
     const auto before = dir.listing();
     const int saved = as_unprivileged_player(dir, [](const char* folder) {
-        return write_board((fs::path(folder) / "board").c_str(), after_first_jump().c);
+        return formats::write_board((fs::path(folder) / "board").c_str(), after_first_jump().c);
     });
     EXPECT_EQ(saved, 0);
     EXPECT_EQ(file_bytes(dir / "board"), kStartingBytes);
@@ -411,7 +411,7 @@ TEST(BoardFile, SaveRefusesAFileThePlayerCannotWrite) {
 
 
 struct Play {
-    std::vector<platform::Frame> screens;  // before each key, then at the end
+    std::vector<bgi::Frame> screens;  // before each key, then at the end
 };
 
 // Plays the game from its title screen with a key script, in `folder`.
@@ -419,14 +419,14 @@ Play play(const TempDir& folder, const std::string& script) {
     formats::KeyScriptError error;
     const auto keys = formats::parse_key_script(script, error);
     if (!keys) throw std::runtime_error("bad key script: " + error.message);
-    auto device = std::make_shared<platform::HeadlessDevice>(*keys);
+    auto device = std::make_shared<devices::HeadlessDevice>(*keys);
     Play result;
-    device->on_key_wait = [&result](const platform::Frame& frame, std::int64_t) {
+    device->on_key_wait = [&result](const bgi::Frame& frame, std::int64_t) {
         result.screens.push_back(frame);
     };
     const InFolder in(folder.path());
     reset_game_state();
-    platform::run([device](std::string&) { return device; }, game_main);
+    pc::run([device](std::string&) { return device; }, game_main);
     return result;
 }
 
@@ -440,11 +440,11 @@ Cells current_board() {
 constexpr int kPromptLeft = 19 * 8, kPromptTop = 16, kPromptBottom = 31;
 
 // The pixels in which two screens differ, for each pixel whether it counts.
-int pixels_differing(const platform::Frame& a, const platform::Frame& b, const std::function<bool(int, int)>& counts) {
+int pixels_differing(const bgi::Frame& a, const bgi::Frame& b, const std::function<bool(int, int)>& counts) {
     int differing = 0;
-    for (int py = 0; py < platform::kScreenHeight; ++py) {
-        for (int px = 0; px < platform::kScreenWidth; ++px) {
-            const std::size_t at = static_cast<std::size_t>(py * platform::kScreenWidth + px);
+    for (int py = 0; py < bgi::kScreenHeight; ++py) {
+        for (int px = 0; px < bgi::kScreenWidth; ++px) {
+            const std::size_t at = static_cast<std::size_t>(py * bgi::kScreenWidth + px);
             if (a[at] != b[at] && counts(px, py)) ++differing;
         }
     }
@@ -453,7 +453,7 @@ int pixels_differing(const platform::Frame& a, const platform::Frame& b, const s
 
 // True when the screens differ somewhere, and only within the given rows
 // and columns of pixels.
-bool differ_only_within(const platform::Frame& a, const platform::Frame& b, int left, int top, int right,
+bool differ_only_within(const bgi::Frame& a, const bgi::Frame& b, int left, int top, int right,
                         int bottom) {
     const auto inside = [=](int px, int py) { return px >= left && px <= right && py >= top && py <= bottom; };
     return pixels_differing(a, b, inside) > 0 && pixels_differing(a, b, std::not_fn(inside)) == 0;
@@ -570,7 +570,7 @@ TEST(SavePrompt, AnEndedPromptLeavesNoPixelChangedOutsideTheStripWhateverTheName
         const std::size_t before = 1, after = before + 1 + name.size() + 1;
         ASSERT_EQ(run.screens.size(), after + 2);
         // The name ran over the frame and the panels' title bars while it was typed...
-        const platform::Frame& typed = run.screens[after - 1];
+        const bgi::Frame& typed = run.screens[after - 1];
         EXPECT_GT(pixels_differing(run.screens[before], typed, [](int, int py) { return py >= 64; }), 0);
         // ...and nothing of it is left once the prompt is over.
         EXPECT_EQ(pixels_differing(run.screens[before], run.screens[after], outside_the_wiped_strip), 0);
@@ -668,8 +668,8 @@ int text_x;
 std::vector<std::size_t> ink_of(const char* text, int at_x) {
     text_drawn = text;
     text_x = at_x;
-    auto device = std::make_shared<platform::HeadlessDevice>();
-    platform::run([device](std::string&) { return device; }, [] {
+    auto device = std::make_shared<devices::HeadlessDevice>();
+    pc::run([device](std::string&) { return device; }, [] {
         int driver = bgi::DETECT, mode = 0;
         bgi::initgraph(&driver, &mode, "");
         bgi::setfillstyle(bgi::SOLID_FILL, bgi::WHITE);
@@ -679,8 +679,8 @@ std::vector<std::size_t> ink_of(const char* text, int at_x) {
         bgi::outtextxy(text_x, 180, text_drawn);
     });
     std::vector<std::size_t> ink;
-    for (std::size_t at = 0; at < platform::screen().size(); ++at) {
-        if (platform::screen()[at] == bgi::BLACK) ink.push_back(at);
+    for (std::size_t at = 0; at < bgi::screen().size(); ++at) {
+        if (bgi::screen()[at] == bgi::BLACK) ink.push_back(at);
     }
     return ink;
 }
@@ -705,14 +705,14 @@ TEST(SavePrompt, LoadedBoardWithNoJumpLeftGoesStraightToTheRatingOfItsMarbles) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         TempDir dir;
-        ASSERT_EQ(write_board((dir / "board").c_str(), c.board.c), 1);
+        ASSERT_EQ(formats::write_board((dir / "board").c_str(), c.board.c), 1);
         const Play run = play(dir, "Space L \"board\" Enter Space");
         EXPECT_EQ(current_board(), c.board);
         EXPECT_EQ(marble, c.marbles);
         // The key after the name is the one the rating waits for.
         const std::size_t before_rating_key = 1 + 1 + 5 + 1;
         ASSERT_GT(run.screens.size(), before_rating_key);
-        const platform::Frame& shown = run.screens[before_rating_key];
+        const bgi::Frame& shown = run.screens[before_rating_key];
         const auto ink = ink_of(c.rating, c.rating_x);
         ASSERT_FALSE(ink.empty());
         EXPECT_TRUE(std::all_of(ink.begin(), ink.end(), [&shown](std::size_t at) { return shown[at] == bgi::BLACK; }));

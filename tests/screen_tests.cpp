@@ -42,7 +42,7 @@ class Drawing : public ::testing::Test {
 protected:
     void SetUp() override {
         reset_game_state();
-        platform::screen().fill(kUntouched);
+        bgi::screen().fill(kUntouched);
         setwritemode(COPY_PUT);
     }
 };
@@ -84,12 +84,12 @@ TEST_F(Drawing, MarbleDrawsTheSamePixelsInEitherWriteMode) {
         SetUp();
         Marble(200, 100, 12);
         Marble(200, 100, color);
-        const platform::Frame copied = platform::screen();
+        const bgi::Frame copied = bgi::screen();
         SetUp();
         Marble(200, 100, 12);
         setwritemode(XOR_PUT);
         Marble(200, 100, color);
-        EXPECT_EQ(platform::screen(), copied);
+        EXPECT_EQ(bgi::screen(), copied);
     }
 }
 
@@ -181,9 +181,9 @@ TEST_F(BoardDrawing, EndsInXorWhateverTheModeBeforeAndTwiceIsLikeOnce) {
         Drawing::SetUp();
         setwritemode(mode);
         DrawBoard();
-        const platform::Frame once = platform::screen();
+        const bgi::Frame once = bgi::screen();
         DrawBoard();
-        EXPECT_EQ(platform::screen(), once);
+        EXPECT_EQ(bgi::screen(), once);
         setcolor(LIGHTCYAN);
         line(300, 120, 300, 120);
         EXPECT_EQ(at(300, 120), LIGHTGREEN);  // 1 xor 11
@@ -343,7 +343,7 @@ TEST_F(Counter, EachDigitLightsItsOwnSegments) {
         SCOPED_TRACE(d);
         SetUp();
         LCD(100, 100, d);
-        EXPECT_EQ(game_test::segments_lit(platform::screen(), 100, 100), game_test::kDigitSegments[d]);
+        EXPECT_EQ(game_test::segments_lit(bgi::screen(), 100, 100), game_test::kDigitSegments[d]);
         int expected = 0;
         for (int s = 0; s < 7; s++)
             if (game_test::kDigitSegments[d] >> s & 1) expected += length[s];
@@ -362,30 +362,30 @@ TEST_F(Counter, NumbersShowAsTwoDigitsWithALeadingZero) {
         SCOPED_TRACE(n);
         SetUp();
         Lcd(360, 425, n);
-        EXPECT_EQ(game_test::counter_shown(platform::screen()), n);
+        EXPECT_EQ(game_test::counter_shown(bgi::screen()), n);
         EXPECT_EQ(count_in(LIGHTGREEN, 359, 425, 386, 445), lit());
     }
 }
 
 TEST_F(Counter, SecondIdenticalDrawUnderXorRestoresTheFieldForEveryNumber) {
     setwritemode(XOR_PUT);
-    const platform::Frame before = platform::screen();
+    const bgi::Frame before = bgi::screen();
     for (int n = 0; n < 100; n++) {
         SCOPED_TRACE(n);
         Lcd(360, 425, n);
-        EXPECT_EQ(game_test::counter_shown(platform::screen()), n);
+        EXPECT_EQ(game_test::counter_shown(bgi::screen()), n);
         Lcd(360, 425, n);
-        ASSERT_EQ(platform::screen(), before);
+        ASSERT_EQ(bgi::screen(), before);
     }
 }
 
 TEST_F(Counter, HundredAndMoreDrawNothingAndLeaveTheColour) {
     for (int n : {100, 101, 999, 32767}) {
         SetUp();
-        const platform::Frame before = platform::screen();
+        const bgi::Frame before = bgi::screen();
         setcolor(YELLOW);
         Lcd(360, 425, n);
-        EXPECT_EQ(platform::screen(), before) << n;
+        EXPECT_EQ(bgi::screen(), before) << n;
         line(300, 300, 300, 300);
         EXPECT_EQ(at(300, 300), YELLOW) << n;
     }
@@ -397,8 +397,8 @@ TEST_F(Counter, NegativeNumberDrawsASingleZero) {
         SetUp();
         setcolor(YELLOW);
         Lcd(360, 425, n);
-        EXPECT_EQ(game_test::digit_shown(platform::screen(), 360, 425), 0);
-        EXPECT_EQ(game_test::digit_shown(platform::screen(), 375, 425), -1);
+        EXPECT_EQ(game_test::digit_shown(bgi::screen(), 360, 425), 0);
+        EXPECT_EQ(game_test::digit_shown(bgi::screen(), 375, 425), -1);
         EXPECT_EQ(lit(), 11 + 8 + 8 + 8 + 8 + 11);  // a, f, b, e, c, d
         line(300, 300, 300, 300);
         EXPECT_EQ(at(300, 300), LIGHTGREEN);
@@ -408,10 +408,10 @@ TEST_F(Counter, NegativeNumberDrawsASingleZero) {
 TEST_F(Counter, DigitOutsideZeroToNineDrawsNothingButSetsTheColour) {
     for (int d : {-1, 10, 42}) {
         SetUp();
-        const platform::Frame before = platform::screen();
+        const bgi::Frame before = bgi::screen();
         setcolor(YELLOW);
         LCD(360, 425, d);
-        EXPECT_EQ(platform::screen(), before) << d;
+        EXPECT_EQ(bgi::screen(), before) << d;
         line(300, 300, 300, 300);
         EXPECT_EQ(at(300, 300), LIGHTGREEN) << d;
     }
@@ -419,7 +419,7 @@ TEST_F(Counter, DigitOutsideZeroToNineDrawsNothingButSetsTheColour) {
 
 // ---- The cursor and the wait, on a headless device
 
-platform::Frame before_blink, after_blink;
+bgi::Frame before_blink, after_blink;
 int key_after_blink;
 
 void open_graphics() {
@@ -430,9 +430,9 @@ void open_graphics() {
 void blink_on_the_board() {
     open_graphics();
     DrawBoard();
-    before_blink = platform::screen();
+    before_blink = bgi::screen();
     Blink(320, 100, 11);
-    after_blink = platform::screen();
+    after_blink = bgi::screen();
     key_after_blink = pc::kbhit() ? pc::getch() : -1;
 }
 
@@ -458,7 +458,7 @@ TEST(Blink, ReturnsWithTheScreenAsItFoundItAndTheKeyUnread) {
 
 TEST(Blink, FrameIsTwoSquaresShownInColourTenOnTheBlueWithNotchedCorners) {
     const game_test::Run run = game_test::run({{0x3920, 1500}}, blink_on_the_board, {200, 800});
-    const platform::Frame& shown = run.frames.at(200);
+    const bgi::Frame& shown = run.frames.at(200);
     for (int d : {10, 11}) {
         SCOPED_TRACE(d);
         EXPECT_EQ(at(shown, 320, 100 - d), LIGHTGREEN);
@@ -487,7 +487,7 @@ std::int64_t ms_after_wait;
 void wait_half_a_second() {
     open_graphics();
     mydelay(0.5);
-    ms_after_wait = platform::current_device()->now_ms();
+    ms_after_wait = pc::current_device()->now_ms();
 }
 
 TEST(Mydelay, EndsAtTheFirstReadingTenTicksOnOrAtOnceForAWaitingKey) {
@@ -520,7 +520,7 @@ void wait_after_a_delay() {
     open_graphics();
     pc::delay(ms_before_wait);
     mydelay(seconds_to_wait);
-    ms_after_wait = platform::current_device()->now_ms();
+    ms_after_wait = pc::current_device()->now_ms();
 }
 
 TEST(Mydelay, SleepsOnceToTheFirstTickItsTestPassesAtOrUntilAKey) {
@@ -563,13 +563,13 @@ int next_code;
 void title_screen() {
     open_graphics();
     Intro();
-    wipe_ended_ms = platform::current_device()->now_ms();
+    wipe_ended_ms = pc::current_device()->now_ms();
     next_code = pc::kbhit() ? pc::getch() : -1;
 }
 
 TEST(Title, PatternNameAndBylineThenAWipeOfThreeHundredAndTwentyOneSteps) {
     const game_test::Run run = game_test::run({{0x3920, 1000}}, title_screen, {1000, 1800});
-    const platform::Frame& title = run.frames.at(1000);
+    const bgi::Frame& title = run.frames.at(1000);
     const unsigned char rows[8] = {0xFE, 0xBC, 0xDA, 0xE4, 0xE2, 0xC0, 0x88, 0x00};
     for (int py = 0; py < 120; py++)
         for (int px = 0; px < 640; px++)
@@ -591,12 +591,12 @@ TEST(Title, PatternNameAndBylineThenAWipeOfThreeHundredAndTwentyOneSteps) {
     EXPECT_GT(white, 0);
     EXPECT_EQ(wipe_ended_ms, 1000 + 321 * 5);
     // Half way, the middle still shows the pattern; at the end all is black.
-    const platform::Frame& half = run.frames.at(1800);
+    const bgi::Frame& half = run.frames.at(1800);
     EXPECT_EQ(at(half, 100, 50), BLACK);
     EXPECT_EQ(at(half, 540, 50), BLACK);
     EXPECT_EQ(at(half, 320, 0), BLACK);
     EXPECT_EQ(at(half, 320, 1), at(title, 320, 1));
-    EXPECT_TRUE(std::all_of(platform::screen().begin(), platform::screen().end(), [](auto p) { return p == BLACK; }));
+    EXPECT_TRUE(std::all_of(bgi::screen().begin(), bgi::screen().end(), [](auto p) { return p == BLACK; }));
 }
 
 TEST(Title, TakesOneCodeOfATwoCodeKeyAndNoKeyDuringTheWipe) {

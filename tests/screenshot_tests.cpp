@@ -105,7 +105,7 @@ TEST_F(Screenshot, AnUnsetHomeIsThePasswordDatabases) {
 }
 
 TEST_F(Screenshot, IsNamedByTheTimeAndNeverOverwritesAFile) {
-    platform::Frame frame{};
+    bgi::Frame frame{};
     frame.fill(14);
     const std::time_t when = 1797611045;  // any moment: the name follows the local time
     std::tm local{};
@@ -129,8 +129,8 @@ TEST_F(Screenshot, IsNamedByTheTimeAndNeverOverwritesAFile) {
     }
     EXPECT_EQ(entries, 4);
 
-    platform::Frame read{};
-    ASSERT_TRUE(formats::read_png(third.c_str(), read.data(), {platform::kScreenWidth, platform::kScreenHeight, platform::kPalette.data()}));
+    bgi::Frame read{};
+    ASSERT_TRUE(formats::read_png(third.c_str(), read.data(), {bgi::kScreenWidth, bgi::kScreenHeight, bgi::kPalette.data()}));
     EXPECT_TRUE(read == frame);
 }
 
@@ -148,7 +148,7 @@ TEST_F(Screenshot, TakesItsPermissionsFromTheUmask) {
     for (const Case& c : cases) {
         const mode_t before = umask(c.mask);
         std::string why;
-        const fs::path saved = program::save_screenshot(platform::Frame{}, home_, 0, why);
+        const fs::path saved = program::save_screenshot(bgi::Frame{}, home_, 0, why);
         umask(before);
         ASSERT_FALSE(saved.empty()) << why;
         EXPECT_EQ(fs::status(saved).permissions(), c.expected) << std::oct << c.mask;
@@ -158,14 +158,14 @@ TEST_F(Screenshot, TakesItsPermissionsFromTheUmask) {
 
 TEST_F(Screenshot, SaysWhyWhenTheFolderCannotTakeIt) {
     std::string why;
-    EXPECT_TRUE(program::save_screenshot(platform::Frame{}, home_ / "missing", 0, why).empty());
+    EXPECT_TRUE(program::save_screenshot(bgi::Frame{}, home_ / "missing", 0, why).empty());
     EXPECT_FALSE(why.empty());
 }
 
 // A disk that fills up part way through the picture: the reason in the
 // game's own words, nothing of libpng's, and nothing left in the folder.
 TEST_F(Screenshot, ADiskThatFillsUpGivesTheReasonAndLeavesNothing) {
-    platform::Frame frame{};
+    bgi::Frame frame{};
     std::minstd_rand noise(7);  // a picture that does not compress to a few bytes
     for (auto& pixel : frame) pixel = static_cast<std::uint8_t>(noise() % 16);
     std::string why;

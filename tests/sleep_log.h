@@ -20,7 +20,7 @@ struct Sleep {
     }
 };
 
-class SleepLog final : public platform::HeadlessDevice {
+class SleepLog final : public devices::HeadlessDevice {
 public:
     using HeadlessDevice::HeadlessDevice;
 

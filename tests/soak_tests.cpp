@@ -399,13 +399,13 @@ private:
 // A headless device that asks for more keys when the program looks for one
 // and has none left, so that each key can be drawn from the game as the keys
 // before it left it.
-class DrawingDevice : public platform::HeadlessDevice {
+class DrawingDevice : public devices::HeadlessDevice {
 public:
     using HeadlessDevice::HeadlessDevice;
     std::function<void()> refill;
 
     std::optional<std::uint16_t> next_key(std::int64_t deadline_ms, bool looking_for_key) override {
-        if (script_done() && (looking_for_key || deadline_ms == platform::kForever) && refill) refill();
+        if (script_done() && (looking_for_key || deadline_ms == devices::kForever) && refill) refill();
         return HeadlessDevice::next_key(deadline_ms, looking_for_key);
     }
 };
@@ -490,7 +490,7 @@ private:
         // Keys drawn but not pressed when the last run ended come first.
         auto device =
             std::make_shared<DrawingDevice>(Keys(keys_.begin() + static_cast<std::ptrdiff_t>(pressed_), keys_.end()));
-        device->on_key_wait = [this, &device](const platform::Frame&, std::int64_t) {
+        device->on_key_wait = [this, &device](const bgi::Frame&, std::int64_t) {
             after_key(device->script_done());
         };
         device->refill = [this, &device] {
@@ -502,14 +502,14 @@ private:
         };
         reset_game_state();
         testing::internal::CaptureStdout();  // the credits of every run
-        const int status = platform::run([&](std::string&) { return device; }, game_main);
+        const int status = pc::run([&](std::string&) { return device; }, game_main);
         testing::internal::GetCapturedStdout();
         device->on_key_wait = nullptr;
         device->refill = nullptr;
 
         if (!failed_) {
             check_files(true);
-            if (status == platform::kScriptRanOut ? pressed_ != count_ : status != 0) {
+            if (status == devices::kScriptRanOut ? pressed_ != count_ : status != 0) {
                 fail("run " + std::to_string(runs_) + " ended with status " + std::to_string(status) +
                      " after key " + std::to_string(pressed_));
             } else if (pressed_ == run_start_) {
@@ -527,7 +527,7 @@ private:
         check_files(false);
         if (failed_) {
             write_reproduction();
-            throw platform::RunEnded{kCheckFailed, "a check failed"};
+            throw devices::RunEnded{kCheckFailed};  // a check failed
         }
         if (last) return;
         words_.feed(keys_[pressed_].key);
@@ -786,7 +786,7 @@ TEST(Soak, PlannedJumpsPlayAGameToItsEnd) {
         };
         reset_game_state();
         testing::internal::CaptureStdout();
-        const int status = platform::run([&](std::string&) { return device; }, game_main);
+        const int status = pc::run([&](std::string&) { return device; }, game_main);
         testing::internal::GetCapturedStdout();
         device->refill = nullptr;
         EXPECT_EQ(status, 0) << "seed " << seed;

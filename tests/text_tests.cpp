@@ -14,10 +14,10 @@
 #include "bgi/text.h"
 
 using namespace bgi;
-using platform::draw_console_char;
-using platform::draw_text;
-using platform::kFirstStrokeGlyph;
-using platform::kStrokeGlyphCount;
+using bgi::draw_console_char;
+using bgi::draw_text;
+using bgi::kFirstStrokeGlyph;
+using bgi::kStrokeGlyphCount;
 
 namespace {
 
@@ -29,14 +29,14 @@ struct Ink {
 
 class Text : public ::testing::Test {
 protected:
-    void SetUp() override { platform::screen().fill(BLACK); }
+    void SetUp() override { bgi::screen().fill(BLACK); }
 
-    static int at(int x, int y) { return platform::screen()[y * platform::kScreenWidth + x]; }
+    static int at(int x, int y) { return bgi::screen()[y * bgi::kScreenWidth + x]; }
 
     static Ink ink() {
         Ink box;
-        for (int y = 0; y < platform::kScreenHeight; ++y)
-            for (int x = 0; x < platform::kScreenWidth; ++x)
+        for (int y = 0; y < bgi::kScreenHeight; ++y)
+            for (int x = 0; x < bgi::kScreenWidth; ++x)
                 if (at(x, y) != BLACK) {
                     box.left = std::min(box.left, x);
                     box.right = std::max(box.right, x);
@@ -47,30 +47,30 @@ protected:
     }
 
     static Ink drawn(int x, int y, const char* s, int font, int size) {
-        platform::screen().fill(BLACK);
+        bgi::screen().fill(BLACK);
         draw_text(x, y, s, font, size, WHITE, COPY_PUT);
         return ink();
     }
 
     // Groups of lit pixels that touch, diagonals included.
     static int pieces() {
-        std::vector<bool> seen(platform::kScreenWidth * platform::kScreenHeight);
+        std::vector<bool> seen(bgi::kScreenWidth * bgi::kScreenHeight);
         int n = 0;
-        for (int start = 0; start < platform::kScreenWidth * platform::kScreenHeight; ++start) {
-            if (seen[start] || platform::screen()[start] == BLACK) continue;
+        for (int start = 0; start < bgi::kScreenWidth * bgi::kScreenHeight; ++start) {
+            if (seen[start] || bgi::screen()[start] == BLACK) continue;
             ++n;
             std::vector<int> todo{start};
             seen[start] = true;
             while (!todo.empty()) {
                 const int p = todo.back();
                 todo.pop_back();
-                const int px = p % platform::kScreenWidth, py = p / platform::kScreenWidth;
+                const int px = p % bgi::kScreenWidth, py = p / bgi::kScreenWidth;
                 for (int dy = -1; dy <= 1; ++dy)
                     for (int dx = -1; dx <= 1; ++dx) {
                         const int qx = px + dx, qy = py + dy;
-                        if (qx < 0 || qy < 0 || qx >= platform::kScreenWidth || qy >= platform::kScreenHeight) continue;
-                        const int q = qy * platform::kScreenWidth + qx;
-                        if (!seen[q] && platform::screen()[q] != BLACK) {
+                        if (qx < 0 || qy < 0 || qx >= bgi::kScreenWidth || qy >= bgi::kScreenHeight) continue;
+                        const int q = qy * bgi::kScreenWidth + qx;
+                        if (!seen[q] && bgi::screen()[q] != BLACK) {
                             seen[q] = true;
                             todo.push_back(q);
                         }
@@ -146,9 +146,9 @@ TEST_F(Text, BytesWithoutAStrokedGlyphDrawNothingAndTakeNoSpace) {
     for (const int font : fonts) {
         SCOPED_TRACE("font " + std::to_string(font));
         drawn(100, 100, "AB", font, 4);
-        const platform::Frame plain = platform::screen();
+        const bgi::Frame plain = bgi::screen();
         drawn(100, 100, font == TRIPLEX_FONT ? "A\xB3\x01\x7F\xE9" "B" : "A\x01\x7F\xE9" "B", font, 4);
-        EXPECT_EQ(platform::screen(), plain);
+        EXPECT_EQ(bgi::screen(), plain);
     }
 }
 
@@ -229,7 +229,7 @@ TEST_F(Text, SmallFontCharactersAllDifferAndLookalikesByThreePixelsOrMore) {
         drawn(100, 100, text, SMALL_FONT, 4);
         for (int y = 90; y < 120; ++y)
             for (int x = 90; x < 120; ++x)
-                if (at(x, y) != BLACK) lit[c - kFirstStrokeGlyph].push_back(y * platform::kScreenWidth + x);
+                if (at(x, y) != BLACK) lit[c - kFirstStrokeGlyph].push_back(y * bgi::kScreenWidth + x);
     }
     for (int i = 0; i < kStrokeGlyphCount; ++i)
         for (int j = i + 1; j < kStrokeGlyphCount; ++j)
@@ -295,12 +295,12 @@ TEST_F(Text, RatingsKeepTheirLettersApartAndInsideTheDialog) {
             // cyan. (A pixel the letter itself draws twice drops out, which
             // leaves the rest of its ink to show an overlap.)
             const std::string before = text.substr(0, i), through = text.substr(0, i + 1);
-            platform::screen().fill(BLACK);
+            bgi::screen().fill(BLACK);
             draw_text(r.x, 180, before.c_str(), TRIPLEX_FONT, 1, GREEN, COPY_PUT);
             draw_text(r.x, 180, through.c_str(), TRIPLEX_FONT, 1, BLUE, XOR_PUT);
             draw_text(r.x, 180, before.c_str(), TRIPLEX_FONT, 1, BLUE, XOR_PUT);
-            EXPECT_GT(std::count(platform::screen().begin(), platform::screen().end(), BLUE), 0);
-            EXPECT_EQ(std::count(platform::screen().begin(), platform::screen().end(), CYAN), 0);
+            EXPECT_GT(std::count(bgi::screen().begin(), bgi::screen().end(), BLUE), 0);
+            EXPECT_EQ(std::count(bgi::screen().begin(), bgi::screen().end(), CYAN), 0);
         }
     }
 }
@@ -335,9 +335,9 @@ TEST_F(Text, StrokesOfAGlyphJoinAndDotsStandApart) {
 }
 
 TEST_F(Text, TextDrawnTwiceUnderXorRestoresTheScreen) {
-    auto& s = platform::screen();
+    auto& s = bgi::screen();
     for (std::size_t i = 0; i < s.size(); ++i) s[i] = static_cast<std::uint8_t>((i * 5 + i / 640) & 15);
-    const platform::Frame before = s;
+    const bgi::Frame before = s;
     const int fonts[] = {DEFAULT_FONT, TRIPLEX_FONT, SMALL_FONT};
     for (const int font : fonts) {
         draw_text(100, 100, "Marbles : 32", font, 3, LIGHTGREEN, XOR_PUT);
@@ -349,15 +349,15 @@ TEST_F(Text, TextDrawnTwiceUnderXorRestoresTheScreen) {
 
 TEST_F(Text, BitmapFontSizeZeroDrawsAsSizeOneAndUnknownFontsAsTheBitmapFont) {
     drawn(149, 49, "Keys", DEFAULT_FONT, 1);
-    const platform::Frame size_one = platform::screen();
+    const bgi::Frame size_one = bgi::screen();
     drawn(149, 49, "Keys", DEFAULT_FONT, 0);
-    EXPECT_EQ(platform::screen(), size_one);
+    EXPECT_EQ(bgi::screen(), size_one);
     drawn(149, 49, "Keys", 7, 1);
-    EXPECT_EQ(platform::screen(), size_one);
+    EXPECT_EQ(bgi::screen(), size_one);
 }
 
 TEST_F(Text, BitmapFontScalesEachPixelAndAdvancesEightPixelsPerSize) {
-    const auto& glyph = platform::kBitmapFont8x8['x'];
+    const auto& glyph = bgi::kBitmapFont8x8['x'];
     draw_text(10, 20, "xx", DEFAULT_FONT, 3, BLUE, COPY_PUT);
     for (int r = 0; r < 8; ++r)
         for (int c = 0; c < 8; ++c) {
@@ -368,8 +368,8 @@ TEST_F(Text, BitmapFontScalesEachPixelAndAdvancesEightPixelsPerSize) {
 }
 
 TEST_F(Text, BitmapTablesAreIndexedByLatin1) {
-    using platform::kBitmapFont8x16;
-    using platform::kBitmapFont8x8;
+    using bgi::kBitmapFont8x16;
+    using bgi::kBitmapFont8x8;
     const std::array<std::uint8_t, 8> blank8{};
     const std::array<std::uint8_t, 16> blank16{};
     EXPECT_NE(kBitmapFont8x8['H'], blank8);
@@ -386,12 +386,12 @@ TEST_F(Text, BitmapTablesAreIndexedByLatin1) {
 }
 
 TEST_F(Text, ConsoleCharacterDrawsOnlyItsForegroundInItsCell) {
-    platform::screen().fill(CYAN);
+    bgi::screen().fill(CYAN);
     draw_console_char(152, 16, 'F', WHITE);
-    const auto& glyph = platform::kBitmapFont8x16['F'];
+    const auto& glyph = bgi::kBitmapFont8x16['F'];
     int lit = 0;
-    for (int y = 0; y < platform::kScreenHeight; ++y)
-        for (int x = 0; x < platform::kScreenWidth; ++x) {
+    for (int y = 0; y < bgi::kScreenHeight; ++y)
+        for (int x = 0; x < bgi::kScreenWidth; ++x) {
             const bool in_cell = x >= 152 && x < 160 && y >= 16 && y < 32;
             const bool set = in_cell && (glyph[y - 16] & (0x80 >> (x - 152)));
             ASSERT_EQ(at(x, y), set ? WHITE : CYAN) << x << "," << y;

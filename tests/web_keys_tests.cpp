@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "devices/pc_keys.h"
@@ -12,7 +13,7 @@
 
 namespace {
 
-using platform::BrowserKeyboard;
+using devices::BrowserKeyboard;
 
 std::string show(const std::optional<std::uint16_t>& key) {
     if (!key) return "none";
@@ -26,36 +27,42 @@ TEST(WebKeys, CodeNamesAreTheKeyTablesUsbPositions) {
         const char* code;
         int usage;
     } cases[] = {
-        {"KeyA", platform::usb::A},          {"KeyZ", platform::usb::Z},
-        {"Digit1", platform::usb::N1},       {"Digit0", platform::usb::N0},
-        {"Enter", platform::usb::RETURN},    {"Equal", platform::usb::EQUALS},
-        {"F12", platform::usb::F12},         {"ArrowUp", platform::usb::UP},
-        {"Delete", platform::usb::DELETE},   {"NumpadEnter", platform::usb::KP_ENTER},
-        {"Numpad0", platform::usb::KP_0},    {"NumpadDecimal", platform::usb::KP_PERIOD},
-        {"IntlBackslash", platform::usb::NONUSBACKSLASH},
+        {"KeyA", devices::usb::A},          {"KeyZ", devices::usb::Z},
+        {"Digit1", devices::usb::N1},       {"Digit0", devices::usb::N0},
+        {"Enter", devices::usb::RETURN},    {"Equal", devices::usb::EQUALS},
+        {"F12", devices::usb::F12},         {"ArrowUp", devices::usb::UP},
+        {"Delete", devices::usb::DELETE},   {"NumpadEnter", devices::usb::KP_ENTER},
+        {"Numpad0", devices::usb::KP_0},    {"NumpadDecimal", devices::usb::KP_PERIOD},
+        {"IntlBackslash", devices::usb::NONUSBACKSLASH},
         {"ShiftLeft", 0}, {"MetaLeft", 0}, {"AudioVolumeUp", 0}, {"", 0}, {"keya", 0},
     };
-    for (const auto& c : cases) EXPECT_EQ(platform::usage_of_code(c.code), c.usage) << c.code;
+    for (const auto& c : cases) EXPECT_EQ(devices::usage_of_code(c.code), c.usage) << c.code;
 }
 
 // The page keeps exactly these keys from the browser.
 TEST(WebKeys, TheNamesListedAreEveryCodeWithAPcKeyAndTheTextKeys) {
-    const std::string names = platform::key_code_names();
-    std::size_t count = 0;
+    const std::string names = devices::key_code_names();
+    std::set<int> named;
     for (std::size_t at = 0; at <= names.size();) {
         const std::size_t end = std::min(names.find(' ', at), names.size());
         const std::string name = names.substr(at, end - at);
-        EXPECT_NE(platform::usage_of_code(name), platform::usb::NONE) << "'" << name << "'";
-        ++count;
+        const int usage = devices::usage_of_code(name);
+        EXPECT_NE(usage, devices::usb::NONE) << "'" << name << "'";
+        EXPECT_TRUE(named.insert(usage).second) << "'" << name << "' is listed twice";
         at = end + 1;
     }
-    EXPECT_EQ(count, 96u);
+    // Every key of the PC key table, with or without Shift, is kept.
+    for (int usage = 1; usage < 0xE0; ++usage) {
+        if (devices::pc_key(usage, 0, nullptr) || devices::pc_key(usage, devices::kLeftShift, nullptr)) {
+            EXPECT_TRUE(named.count(usage)) << "usage 0x" << std::hex << usage;
+        }
+    }
     for (const char* name : {"KeyA", "Digit0", "Enter", "F11", "ArrowUp", "Numpad5", "IntlBackslash"})
         EXPECT_NE(names.find(name), std::string::npos) << name;
     EXPECT_EQ(names.find("Shift"), std::string::npos);
 
     // With Ctrl or Alt these give nothing, so the browser keeps its zoom and tabs.
-    const std::string text = " " + platform::text_key_code_names() + " ";
+    const std::string text = " " + devices::text_key_code_names() + " ";
     for (const char* name : {"Digit1", "Digit0", "Minus", "Equal", "Slash", "Backquote", "IntlBackslash"})
         EXPECT_NE(text.find(std::string(" ") + name + " "), std::string::npos) << name;
     for (const char* name : {"KeyA", "Enter", "Space", "F5", "ArrowUp", "Numpad1", "Tab"})

@@ -23,8 +23,8 @@
 
 namespace {
 
-using platform::kFirstStrokeGlyph;
-using platform::kStrokeGlyphCount;
+using bgi::kFirstStrokeGlyph;
+using bgi::kStrokeGlyphCount;
 
 struct Failure : std::runtime_error {
     using std::runtime_error::runtime_error;
@@ -51,7 +51,7 @@ std::vector<std::uint8_t> read_file(const std::string& path) {
 
 struct Glyph {
     int left = 0, right = 0;
-    std::vector<platform::StrokePoint> points;
+    std::vector<bgi::StrokePoint> points;
 };
 
 // Each record is a 5-digit glyph number, a 3-digit vertex count and that many
@@ -330,13 +330,13 @@ void generate(const std::string& out_path, char** inputs) {
                "// The Hershey Fonts were originally created by Dr. A. V. Hershey while\n"
                "// working at the U. S. National Bureau of Standards; see NOTICE.\n"
                "#include \"bgi/font_tables.h\"\n\n"
-               "namespace platform {\n\n"
+               "namespace bgi {\n\n"
                "// clang-format off\n";
         write_strokes(out, "kTriplexStrokes", inputs[0], triplex);
         write_strokes(out, "kSmallStrokes", inputs[1], small);
         write_bitmaps(out, "kBitmapFont8x8", inputs[2], vga8);
         write_bitmaps(out, "kBitmapFont8x16", inputs[3], vga16);
-        out << "// clang-format on\n\n}  // namespace platform\n";
+        out << "// clang-format on\n\n}  // namespace bgi\n";
 
         // Written aside and renamed so that a failed run leaves no stale output.
         const std::string temp = out_path + ".tmp";

@@ -15,14 +15,14 @@ int main(int argc, char** argv) {
         std::fputs("usage: make-boards BOARDS_DIR PICTURES_DIR\n", stderr);
         return 2;
     }
-    for (const classic::Problem& p : classic::kProblems) {
+    for (const formats::ClassicProblem& p : formats::kClassicProblems) {
         std::int16_t cells[7][7];
         if (!formats::cells_from_picture(p.rows, cells)) {
             std::fprintf(stderr, "make-boards: the picture of %s is no board\n", p.name);
             return 1;
         }
         const std::string board = std::string(argv[1]) + "/" + p.name + ".board";
-        if (!write_board(board.c_str(), cells)) {
+        if (!formats::write_board(board.c_str(), cells)) {
             std::fprintf(stderr, "make-boards: cannot write %s\n", board.c_str());
             return 1;
         }

@@ -28,7 +28,7 @@ namespace {
 constexpr int kIconColor = bgi::LIGHTRED;  // the marble colour a game starts with
 constexpr int kBoardRadius = 8;            // the radius `Marble` draws
 constexpr int kMinSize = 8;
-constexpr int kMaxSize = platform::kScreenWidth;  // taller than the screen, it is drawn in bands
+constexpr int kMaxSize = bgi::kScreenWidth;  // taller than the screen, it is drawn in bands
 
 int scaled(double v) { return static_cast<int>(std::lround(v)); }
 
@@ -46,10 +46,10 @@ void draw_marble(int x, int y, int r, int c) {
 }
 
 bool same_area(int ax, int ay, int bx, int by, int half) {
-    const auto& s = platform::screen();
+    const auto& s = bgi::screen();
     for (int dy = -half; dy <= half; ++dy) {
         for (int dx = -half; dx <= half; ++dx) {
-            if (s[(ay + dy) * platform::kScreenWidth + ax + dx] != s[(by + dy) * platform::kScreenWidth + bx + dx]) {
+            if (s[(ay + dy) * bgi::kScreenWidth + ax + dx] != s[(by + dy) * bgi::kScreenWidth + bx + dx]) {
                 return false;
             }
         }
@@ -60,7 +60,7 @@ bool same_area(int ax, int ay, int bx, int by, int half) {
 // The scaled drawing at the board's radius must be the game's marble, in
 // every colour a marble can have.
 bool matches_game_marble() {
-    platform::screen().fill(bgi::BLACK);
+    bgi::screen().fill(bgi::BLACK);
     for (int c = 2; c <= 15; ++c) {
         const int y = 20 + 30 * (c - 2);
         Marble(100, y, c);
@@ -80,15 +80,15 @@ bool matches_game_marble() {
 bool write_icon(int size, const std::string& path) {
     const int margin = size / 16;
     const int r = (size - 2 * margin - 1) / 2;
-    const int left = platform::kScreenWidth / 2 - (size - 1) / 2;
+    const int left = bgi::kScreenWidth / 2 - (size - 1) / 2;
     std::vector<std::uint8_t> rgba(static_cast<std::size_t>(size) * size * 4);
-    for (int band = 0; band < size; band += platform::kScreenHeight) {
-        platform::screen().fill(bgi::BLACK);
+    for (int band = 0; band < size; band += bgi::kScreenHeight) {
+        bgi::screen().fill(bgi::BLACK);
         draw_marble(left + (size - 1) / 2, (size - 1) / 2 - band, r, kIconColor);
-        for (int y = band; y < std::min(size, band + platform::kScreenHeight); ++y) {
+        for (int y = band; y < std::min(size, band + bgi::kScreenHeight); ++y) {
             for (int x = 0; x < size; ++x) {
-                const int index = platform::screen()[(y - band) * platform::kScreenWidth + left + x];
-                const std::uint32_t rgb = platform::kPalette[index & 15];
+                const int index = bgi::screen()[(y - band) * bgi::kScreenWidth + left + x];
+                const std::uint32_t rgb = bgi::kPalette[index & 15];
                 std::uint8_t* px = &rgba[(static_cast<std::size_t>(y) * size + x) * 4];
                 px[0] = static_cast<std::uint8_t>(rgb >> 16);
                 px[1] = static_cast<std::uint8_t>(rgb >> 8);

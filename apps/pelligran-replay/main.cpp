@@ -80,8 +80,8 @@ public:
         return {};
     }
 
-    bool picture(const platform::Frame& frame, const std::string& path) {
-        const formats::PictureFormat format{platform::kScreenWidth, platform::kScreenHeight, platform::kPalette.data()};
+    bool picture(const bgi::Frame& frame, const std::string& path) {
+        const formats::PictureFormat format{bgi::kScreenWidth, bgi::kScreenHeight, bgi::kPalette.data()};
         return told(path, path == "-" ? formats::write_png(standard_output_, frame.data(), format)
                                       : formats::write_png(path.c_str(), frame.data(), format));
     }
@@ -164,17 +164,17 @@ int main(int argc, char** argv) {
     auto keys = formats::read_key_script(script_path, why);
     if (!keys) return cli::usage_error(kProgram, why, "");
 
-    auto device = std::make_shared<platform::HeadlessDevice>(std::move(*keys));
+    auto device = std::make_shared<devices::HeadlessDevice>(std::move(*keys));
     bool files_ok = true;
     int snapshot = 0;
     if (!snapshot_dir.empty()) {
-        device->on_key_wait = [&](const platform::Frame& frame, std::int64_t) {
+        device->on_key_wait = [&](const bgi::Frame& frame, std::int64_t) {
             char name[32];
             std::snprintf(name, sizeof name, "/%04d.png", ++snapshot);
             files_ok &= outputs.picture(frame, snapshot_dir + name);
         };
     }
-    device->on_clock_advance = [&](const platform::Frame& frame, std::int64_t from, std::int64_t to) {
+    device->on_clock_advance = [&](const bgi::Frame& frame, std::int64_t from, std::int64_t to) {
         // The screen stands still while the clock moves, so it is the picture
         // at every moment from `from` up to, but not including, `to`.
         for (auto it = timed_snapshots.lower_bound(from); it != timed_snapshots.end() && it->first < to;) {
@@ -183,14 +183,14 @@ int main(int argc, char** argv) {
         }
     };
 
-    const int status = platform::run([&](std::string&) { return device; }, game_main);
+    const int status = pc::run([&](std::string&) { return device; }, game_main);
 
     for (const auto& [ms, path] : timed_snapshots) {
         std::fprintf(stderr, "pelligran-replay: the run ended before %lld ms; %s shows its end\n",
                      static_cast<long long>(ms), path == "-" ? "standard output" : formats::printable(path).c_str());
-        files_ok &= outputs.picture(platform::screen(), path);
+        files_ok &= outputs.picture(bgi::screen(), path);
     }
-    if (!final_png.empty()) files_ok &= outputs.picture(platform::screen(), final_png);
+    if (!final_png.empty()) files_ok &= outputs.picture(bgi::screen(), final_png);
     if (!tones_path.empty()) {
         std::string log;
         for (const auto& t : device->tones()) {
@@ -198,7 +198,7 @@ int main(int argc, char** argv) {
         }
         files_ok &= outputs.text(tones_path, log);
     }
-    if (status == platform::kScriptRanOut) {
+    if (status == devices::kScriptRanOut) {
         std::fprintf(stderr, "pelligran-replay: the script ran out at %lld ms while the game waits for a key\n",
                      static_cast<long long>(device->now_ms()));
     }

@@ -246,7 +246,7 @@ int main(int argc, char** argv) try {
     if (options->census) return print_census(options->threads, options->table_out);
 
     std::int16_t cells[7][7];
-    if (!(options->file == "-" ? read_board_from(STDIN_FILENO, cells) : read_board(options->file.c_str(), cells))) {
+    if (!(options->file == "-" ? formats::read_board_from(STDIN_FILENO, cells) : formats::read_board(options->file.c_str(), cells))) {
         const std::string name = shown(options->file, "standard input");
         if (errno != 0) return cli::failure(kProgram, name + ": " + std::strerror(errno));
         return cli::failure(kProgram, name + " is no saved board (a regular file of 98 bytes, every cell -1, 0 or 1)");

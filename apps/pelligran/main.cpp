@@ -46,7 +46,7 @@ int open_recording(const std::string& path, std::string& why) {
     return fd;
 }
 
-void save_screenshot(const platform::Frame& frame) {
+void save_screenshot(const bgi::Frame& frame) {
     const auto folder = program::pictures_folder(std::getenv("HOME"), std::getenv("XDG_CONFIG_HOME"));
     std::string why;
     const auto path = program::save_screenshot(frame, folder, std::time(nullptr), why);
@@ -97,22 +97,22 @@ int main(int argc, char** argv) {
                      std::strerror(error));
     };
 
-    platform::catch_stop_signals();
-    const platform::WindowOptions window{options.full_screen, options.scale, save_screenshot, program::hint};
-    const auto open = [&](std::string& reason) -> std::shared_ptr<platform::Device> {
-        std::shared_ptr<platform::Device> device = platform::open_sdl_device(window, reason);
+    devices::catch_stop_signals();
+    const devices::WindowOptions window{options.full_screen, options.scale, save_screenshot, program::hint};
+    const auto open = [&](std::string& reason) -> std::shared_ptr<devices::Device> {
+        std::shared_ptr<devices::Device> device = devices::open_sdl_device(window, reason);
         if (device && !options.playback_path.empty()) {
-            device = std::make_shared<platform::PlaybackDevice>(device, playback);
+            device = std::make_shared<devices::PlaybackDevice>(device, playback);
         }
         if (device && record >= 0) {
-            device = std::make_shared<platform::RecordingDevice>(device, record, options.record_path != "-",
+            device = std::make_shared<devices::RecordingDevice>(device, record, options.record_path != "-",
                                                                  recording_failed);
         }
         return device;
     };
-    int status = platform::run(open, game_main);
-    platform::end_standard_output_line();
-    platform::end_by_caught_stop_signal();
+    int status = pc::run(open, game_main);
+    pc::end_standard_output_line();
+    devices::end_by_caught_stop_signal();
     if (record >= 0) close(record);
     return record_failed && status == cli::kSuccess ? cli::kUsageError : status;
 }

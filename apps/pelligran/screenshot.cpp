@@ -31,13 +31,7 @@ constexpr std::size_t kMostUserDirsBytes = 64 * 1024;
 // device in its place never holds up the key.
 std::string user_dirs_text(const std::filesystem::path& dirs_file) {
     std::string text;
-    const int fd = open(dirs_file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return text;
-    struct stat st;
-    const bool read = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
-                      formats::read_to_end(fd, kMostUserDirsBytes, text) == 0;
-    close(fd);
-    if (!read) text.clear();
+    formats::read_regular_file(dirs_file, kMostUserDirsBytes, text);
     return text;
 }
 
@@ -114,7 +108,7 @@ std::filesystem::path pictures_folder(const char* home, const char* config_home)
     return home_path;
 }
 
-std::filesystem::path save_screenshot(const platform::Frame& frame, const std::filesystem::path& folder,
+std::filesystem::path save_screenshot(const bgi::Frame& frame, const std::filesystem::path& folder,
                                       std::time_t when, std::string& why) {
     // Written whole under a hidden name first, the picture then gets its own
     // name by a hard link, which never replaces a file: a picture viewer
@@ -131,7 +125,7 @@ std::filesystem::path save_screenshot(const platform::Frame& frame, const std::f
     static_cast<void>(fchmod(claimed, mode));
     close(claimed);
     const bool written = formats::write_png(drawn.c_str(), frame.data(),
-                                            {platform::kScreenWidth, platform::kScreenHeight, platform::kPalette.data()});
+                                            {bgi::kScreenWidth, bgi::kScreenHeight, bgi::kPalette.data()});
     std::filesystem::path saved;
     if (!written) why = std::strerror(errno);
 

@@ -20,7 +20,7 @@ std::filesystem::path pictures_folder(const char* home, const char* config_home)
 // pelligran-YYYYMMDD-HHMMSS.png after the local time `when`, or with -2, -3
 // and so on before the .png when that name is taken: never over a file.
 // Returns the path written, or an empty path with `why` filled in.
-std::filesystem::path save_screenshot(const platform::Frame& frame, const std::filesystem::path& folder,
+std::filesystem::path save_screenshot(const bgi::Frame& frame, const std::filesystem::path& folder,
                                       std::time_t when, std::string& why);
 
 }  // namespace program

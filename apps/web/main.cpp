@@ -44,7 +44,7 @@ EM_JS(void, tell_page_game_ended, (int status), {
 // brought in), in words; "" when it would.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* pelligran_board_file_problem(const char* path) {
     static std::string problem;
-    problem = board_file_problem(path);
+    problem = formats::board_file_problem(path);
     return problem.c_str();
 }
 
@@ -61,7 +61,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* pelligran_prompt_name_for(const char
 // (their names have no blanks).
 extern "C" EMSCRIPTEN_KEEPALIVE const char* pelligran_lost_classic_boards() {
     static std::string lines;
-    const platform::LostClassicBoards lost = platform::lost_classic_boards(kClassicBoards, kSavedGames);
+    const formats::LostClassicBoards lost = formats::lost_classic_boards(kClassicBoards, kSavedGames);
     lines.clear();
     for (const std::string& name : lost.missing) lines += name + " ";
     lines += "\n";
@@ -87,7 +87,7 @@ int main() {
     chmod(kClassicBoards, 0555);
     mount_saved_games(kSavedGames, kClassicBoards);
     if (chdir(kSavedGames) != 0) return 1;
-    const int status = platform::run(platform::open_web_device, game_main);
+    const int status = pc::run(devices::open_web_device, game_main);
     tell_page_game_ended(status);
     return status;
 }

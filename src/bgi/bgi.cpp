@@ -27,7 +27,7 @@ struct GraphicsState {
 };
 
 GraphicsState state;
-platform::GraphicsDriver driver{};
+GraphicsDriver driver{};
 
 bool fill_pixel_set(int x, int y) {
     if (state.fill_style == SOLID_FILL) return true;
@@ -37,35 +37,29 @@ bool fill_pixel_set(int x, int y) {
 
 // A horizontal run of the current fill, always copied whatever the write mode.
 void fill_span(int y, int left, int right) {
-    if (y < 0 || y >= platform::kScreenHeight) return;
+    if (y < 0 || y >= kScreenHeight) return;
     left = std::max(left, 0);
-    right = std::min(right, platform::kScreenWidth - 1);
+    right = std::min(right, kScreenWidth - 1);
     if (left > right) return;
     // Written straight into the row: a full-screen bar is 300,000 pixels.
-    std::uint8_t* row = platform::screen().data() + static_cast<std::size_t>(y) * platform::kScreenWidth;
+    std::uint8_t* row = screen().data() + static_cast<std::size_t>(y) * kScreenWidth;
     for (int x = left; x <= right; ++x) {
         row[x] = static_cast<std::uint8_t>(fill_pixel_set(x, y) ? state.fill_color : BLACK);
     }
-    platform::mark_pixel_changed(left, y);
-    platform::mark_pixel_changed(right, y);
+    mark_pixel_changed(left, y);
+    mark_pixel_changed(right, y);
 }
 
 }  // namespace
 
-}  // namespace bgi
-
-namespace platform {
 
 void install_graphics_driver(const GraphicsDriver& driver) { bgi::driver = driver; }
 
 void reset_graphics() {
-    bgi::state = {};
-    bgi::driver = {};
+    state = {};
+    driver = {};
 }
 
-}  // namespace platform
-
-namespace bgi {
 
 void initgraph(int* graphdriver, int* graphmode, const char*) {
     std::string why = driver.open ? "" : "no display driver";
@@ -76,8 +70,8 @@ void initgraph(int* graphdriver, int* graphmode, const char*) {
         return;
     }
     state = {};
-    platform::screen().fill(BLACK);
-    platform::mark_screen_changed();
+    screen().fill(BLACK);
+    mark_screen_changed();
     if (driver.graphics_started) driver.graphics_started();
     if (graphdriver) *graphdriver = VGA;
     if (graphmode) *graphmode = VGAHI;
@@ -120,7 +114,7 @@ void settextstyle(int font, int, int charsize) {
 }
 
 void line(int x1, int y1, int x2, int y2) {
-    platform::draw_line(x1, y1, x2, y2, state.color, state.write_mode);
+    draw_line(x1, y1, x2, y2, state.color, state.write_mode);
 }
 
 void rectangle(int left, int top, int right, int bottom) {
@@ -133,7 +127,7 @@ void rectangle(int left, int top, int right, int bottom) {
 void bar(int left, int top, int right, int bottom) {
     if (left > right) std::swap(left, right);
     if (top > bottom) std::swap(top, bottom);
-    for (int y = std::max(top, 0); y <= std::min(bottom, platform::kScreenHeight - 1); ++y) {
+    for (int y = std::max(top, 0); y <= std::min(bottom, kScreenHeight - 1); ++y) {
         fill_span(y, left, right);
     }
 }
@@ -166,14 +160,14 @@ void fillellipse(int cx, int cy, int rx, int ry) {
         const int w = half_width[std::abs(dy)];
         const int outer = std::abs(dy) == rows ? -1 : half_width[std::abs(dy) + 1];
         for (int dx = std::min(outer + 1, w); dx <= w; ++dx) {
-            platform::put_pixel(cx - dx, cy + dy, state.color, COPY_PUT);
-            platform::put_pixel(cx + dx, cy + dy, state.color, COPY_PUT);
+            put_pixel(cx - dx, cy + dy, state.color, COPY_PUT);
+            put_pixel(cx + dx, cy + dy, state.color, COPY_PUT);
         }
     }
 }
 
 void outtextxy(int x, int y, const char* textstring) {
-    platform::draw_text(x, y, textstring, state.font, state.char_size, state.color, state.write_mode);
+    draw_text(x, y, textstring, state.font, state.char_size, state.color, state.write_mode);
 }
 
 }  // namespace bgi

@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace platform {
+namespace bgi {
 
 struct GraphicsDriver {
     // Opens the display; false with the reason when there is none.
@@ -21,4 +21,4 @@ void install_graphics_driver(const GraphicsDriver& driver);
 // Back to the power-on state, with no driver, at the start of every run.
 void reset_graphics();
 
-}  // namespace platform
+}  // namespace bgi

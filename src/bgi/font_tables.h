@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 
-namespace platform {
+namespace bgi {
 
 // Stroked glyphs cover the printable ASCII bytes 0x20..0x7E.
 constexpr int kFirstStrokeGlyph = 0x20;
@@ -40,4 +40,4 @@ extern const StrokeFont kSmallStrokes;    // src/bgi/small_font.jhf
 extern const std::array<std::array<std::uint8_t, 8>, 256> kBitmapFont8x8;
 extern const std::array<std::array<std::uint8_t, 16>, 256> kBitmapFont8x16;
 
-}  // namespace platform
+}  // namespace bgi

@@ -1,7 +1,7 @@
 // The one screen of the machine.
 #include "bgi/frame.h"
 
-namespace platform {
+namespace bgi {
 
 namespace {
 Frame the_screen{};
@@ -33,4 +33,4 @@ ChangedArea take_changed_area() {
     return area;
 }
 
-}  // namespace platform
+}  // namespace bgi

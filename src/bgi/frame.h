@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdint>
 
-namespace platform {
+namespace bgi {
 
 constexpr int kScreenWidth = 640;
 constexpr int kScreenHeight = 480;
@@ -27,4 +27,4 @@ struct ChangedArea {
 void mark_pixel_changed(int x, int y);
 ChangedArea take_changed_area();
 
-}  // namespace platform
+}  // namespace bgi

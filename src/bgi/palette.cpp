@@ -6,7 +6,7 @@
 #define PELLIGRAN_HAVE_SSSE3_PATH 1
 #endif
 
-namespace platform {
+namespace bgi {
 
 // clang-format off
 const std::array<std::uint32_t, 16> kPalette = {
@@ -87,4 +87,4 @@ void convert_rows(const Frame& frame, int first_row, int rows, std::uint32_t* ou
 
 void convert_frame(const Frame& frame, std::uint32_t* out) { convert_rows(frame, 0, kScreenHeight, out); }
 
-}  // namespace platform
+}  // namespace bgi

@@ -6,7 +6,7 @@
 
 #include "bgi/frame.h"
 
-namespace platform {
+namespace bgi {
 
 // 0x00RRGGBB for each of the 16 colour indices.
 extern const std::array<std::uint32_t, 16> kPalette;
@@ -18,4 +18,4 @@ void convert_frame(const Frame& frame, std::uint32_t* out);
 // own places in `out`, a whole frame's buffer.
 void convert_rows(const Frame& frame, int first_row, int rows, std::uint32_t* out);
 
-}  // namespace platform
+}  // namespace bgi

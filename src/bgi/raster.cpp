@@ -6,13 +6,13 @@
 #include "bgi/bgi.h"
 #include "bgi/frame.h"
 
-namespace platform {
+namespace bgi {
 
 void put_pixel(int x, int y, int color, int write_mode) {
     if (x < 0 || y < 0 || x >= kScreenWidth || y >= kScreenHeight) return;
     std::uint8_t& pixel = screen()[static_cast<std::size_t>(y) * kScreenWidth + x];
     const auto c = static_cast<std::uint8_t>(color & 15);
-    pixel = write_mode == bgi::XOR_PUT ? static_cast<std::uint8_t>(pixel ^ c) : c;
+    pixel = write_mode == XOR_PUT ? static_cast<std::uint8_t>(pixel ^ c) : c;
     mark_pixel_changed(x, y);
 }
 
@@ -29,4 +29,4 @@ void draw_line(int x1, int y1, int x2, int y2, int color, int write_mode) {
     }
 }
 
-}  // namespace platform
+}  // namespace bgi

@@ -10,7 +10,7 @@
 #include "bgi/font_tables.h"
 #include "bgi/raster.h"
 
-namespace platform {
+namespace bgi {
 
 namespace {
 
@@ -156,8 +156,8 @@ void draw_bitmap(int x, int y, const unsigned char* s, int size, int color, int 
 void draw_text(int x, int y, const char* s, int font, int size, int color, int write_mode) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(s);
     switch (font) {
-        case bgi::TRIPLEX_FONT: draw_stroked(x, y, bytes, kTriplex, size, color, write_mode); break;
-        case bgi::SMALL_FONT: draw_stroked(x, y, bytes, kSmall, size, color, write_mode); break;
+        case TRIPLEX_FONT: draw_stroked(x, y, bytes, kTriplex, size, color, write_mode); break;
+        case SMALL_FONT: draw_stroked(x, y, bytes, kSmall, size, color, write_mode); break;
         default: draw_bitmap(x, y, bytes, size, color, write_mode); break;
     }
 }
@@ -166,7 +166,7 @@ void draw_console_char(int x, int y, unsigned char ch, int color) {
     const auto& rows = kBitmapFont8x16[ch];
     for (int r = 0; r < 16; ++r)
         for (int c = 0; c < 8; ++c)
-            if (rows[r] & (0x80 >> c)) put_pixel(x + c, y + r, color, bgi::COPY_PUT);
+            if (rows[r] & (0x80 >> c)) put_pixel(x + c, y + r, color, COPY_PUT);
 }
 
-}  // namespace platform
+}  // namespace bgi

@@ -2,7 +2,7 @@
 // graphics screen, and the 8 x 16 characters of the console.
 #pragma once
 
-namespace platform {
+namespace bgi {
 
 // Draws s with its top-left corner at (x, y). font is bgi::DEFAULT_FONT,
 // bgi::TRIPLEX_FONT or bgi::SMALL_FONT (anything else draws as DEFAULT_FONT);
@@ -13,4 +13,4 @@ void draw_text(int x, int y, const char* s, int font, int size, int color, int w
 // pixels are drawn.
 void draw_console_char(int x, int y, unsigned char ch, int color);
 
-}  // namespace platform
+}  // namespace bgi

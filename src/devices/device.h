@@ -12,7 +12,7 @@
 
 #include "bgi/frame.h"
 
-namespace platform {
+namespace devices {
 
 constexpr std::int64_t kForever = std::numeric_limits<std::int64_t>::max();
 
@@ -30,7 +30,7 @@ public:
 
     // Offers the frame at every wait. A device may hold back frames that come
     // too fast; next_key shows what it held back before a wait for a key.
-    virtual void present(const Frame& frame) = 0;
+    virtual void present(const bgi::Frame& frame) = 0;
 
     // Returns the next key (scan code high, character low) as soon as one
     // arrives, or nothing once now_ms() has reached `deadline_ms`.
@@ -72,10 +72,9 @@ public:
 // the window was closed, a signal came, or a test script ran out.
 struct RunEnded {
     int status;
-    std::string reason;
 };
 
 // Opens the device when graphics start; on failure returns null and says why.
 using DeviceOpener = std::function<std::shared_ptr<Device>(std::string& why)>;
 
-}  // namespace platform
+}  // namespace devices

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstring>
 
-namespace platform {
+namespace devices {
 
 namespace {
 
@@ -16,9 +16,9 @@ constexpr double kLongestHoldMs = 50;
 
 }  // namespace
 
-void FramePacing::offer(const Frame& frame) {
+void FramePacing::offer(const bgi::Frame& frame) {
     frame_ = &frame;
-    const ChangedArea area = take_changed_area();
+    const bgi::ChangedArea area = bgi::take_changed_area();
     if (area.empty()) return;
     unshown_ = {std::min(unshown_.left, area.left), std::min(unshown_.top, area.top),
                 std::max(unshown_.right, area.right), std::max(unshown_.bottom, area.bottom)};
@@ -35,15 +35,15 @@ double FramePacing::due_ms(double deadline_ms) const {
 }
 
 // Outside the unshown area the copy already matches the frame.
-ChangedArea FramePacing::begin_show(double now_ms) {
+bgi::ChangedArea FramePacing::begin_show(double now_ms) {
     holding_ = false;
     shown_ms_ = now_ms;
-    ChangedArea rows = unshown_;
+    bgi::ChangedArea rows = unshown_;
     unshown_ = kNothingUnshown;
     if (rows.empty()) return rows;
     const int columns = rows.right - rows.left + 1;
     const auto width = static_cast<std::size_t>(columns);
-    const auto at = [&](int y) { return static_cast<std::size_t>(y) * kScreenWidth + rows.left; };
+    const auto at = [&](int y) { return static_cast<std::size_t>(y) * bgi::kScreenWidth + rows.left; };
     const auto same = [&](int y) { return std::memcmp(frame_->data() + at(y), shown_.data() + at(y), width) == 0; };
     while (rows.top <= rows.bottom && same(rows.top)) ++rows.top;
     while (rows.top <= rows.bottom && same(rows.bottom)) --rows.bottom;
@@ -52,4 +52,4 @@ ChangedArea FramePacing::begin_show(double now_ms) {
     return rows;
 }
 
-}  // namespace platform
+}  // namespace devices

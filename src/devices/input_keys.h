@@ -11,7 +11,7 @@
 #include "devices/pointer_keys.h"
 #include "devices/when_asked.h"
 
-namespace platform {
+namespace devices {
 
 class InputKeys {
 public:
@@ -47,4 +47,4 @@ private:
     bool asks_ = false;
 };
 
-}  // namespace platform
+}  // namespace devices

@@ -9,7 +9,7 @@
 #include <array>
 #include <cstddef>
 
-namespace platform {
+namespace devices {
 
 namespace {
 
@@ -224,4 +224,4 @@ bool is_window_key(int usage, unsigned modifiers) {
     return enter && (modifiers & (kLeftAlt | kRightAlt)) != 0;
 }
 
-}  // namespace platform
+}  // namespace devices

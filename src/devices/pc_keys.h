@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <optional>
 
-namespace platform {
+namespace devices {
 
 // The modifiers and lock states held at a press.
 enum KeyModifier : unsigned {
@@ -22,7 +22,7 @@ enum KeyModifier : unsigned {
     kCapsLock = 1U << 7,
 };
 
-// USB HID usage ids of the keys the PC keyboard has, and of the left Shift.
+// USB HID usage ids of the keys the PC keyboard has.
 namespace usb {
 enum Usage : int {
     NONE = 0x00, A = 0x04, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
@@ -33,7 +33,6 @@ enum Usage : int {
     PRINTSCREEN = 0x46, SCROLLLOCK, PAUSE, INSERT, HOME, PAGEUP, DELETE, END, PAGEDOWN, RIGHT, LEFT, DOWN, UP,
     NUMLOCK = 0x53, KP_DIVIDE, KP_MULTIPLY, KP_MINUS, KP_PLUS, KP_ENTER,
     KP_1 = 0x59, KP_2, KP_3, KP_4, KP_5, KP_6, KP_7, KP_8, KP_9, KP_0, KP_PERIOD, NONUSBACKSLASH,
-    LEFTSHIFT = 0xE1,
 };
 }  // namespace usb
 
@@ -52,4 +51,4 @@ bool is_text_key(int usage);
 // never sees them.
 bool is_window_key(int usage, unsigned modifiers);
 
-}  // namespace platform
+}  // namespace devices

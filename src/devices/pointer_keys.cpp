@@ -5,7 +5,7 @@
 
 #include "formats/cursor_route.h"
 
-namespace platform {
+namespace devices {
 
 namespace {
 
@@ -168,4 +168,4 @@ std::optional<std::uint16_t> PointerKeys::next_key(bool asks) {
     }
 }
 
-}  // namespace platform
+}  // namespace devices

@@ -12,7 +12,7 @@
 
 #include "view/game_view.h"
 
-namespace platform {
+namespace devices {
 
 // A point of the 640 x 480 screen, in its pixels.
 struct ScreenPoint {
@@ -80,4 +80,4 @@ private:
     std::deque<PointerKey> keys_;  // of the click being played
 };
 
-}  // namespace platform
+}  // namespace devices

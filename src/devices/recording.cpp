@@ -12,9 +12,9 @@
 #include "formats/files.h"
 #include "formats/key_script.h"
 
-namespace platform {
+namespace devices {
 
-RecordingDevice::RecordingDevice(std::shared_ptr<platform::Device> inner, int out, bool replaces_file,
+RecordingDevice::RecordingDevice(std::shared_ptr<Device> inner, int out, bool replaces_file,
                                  std::function<void(int error)> failed)
     : inner_(std::move(inner)), out_(out), failed_(std::move(failed)), replaces_file_(replaces_file) {}
 
@@ -50,7 +50,7 @@ std::uint16_t RecordingDevice::held() {
 std::optional<std::uint16_t> RecordingDevice::written(std::optional<std::uint16_t> key, std::int64_t deadline_ms) {
     // A wait of a polling loop may end at the program's next poll, before its deadline.
     if (!key) {
-        if (deadline_ms != platform::kForever) {
+        if (deadline_ms != kForever) {
             waited_in_vain_ms_ = std::max(waited_in_vain_ms_, std::min(deadline_ms, inner_->now_ms()));
         }
         return key;
@@ -76,14 +76,14 @@ std::optional<std::uint16_t> RecordingDevice::written(std::optional<std::uint16_
     return key;
 }
 
-PlaybackDevice::PlaybackDevice(std::shared_ptr<platform::Device> inner,
+PlaybackDevice::PlaybackDevice(std::shared_ptr<Device> inner,
                                const std::vector<formats::ScriptedKey>& script)
     : inner_(std::move(inner)), script_(script.begin(), script.end()) {}
 
 std::int64_t PlaybackDevice::next_due_ms(bool looking_for_key) const {
     const formats::ScriptedKey& next = script_.front();
     if (next.at_ms != formats::kWhenAsked) return next.at_ms;
-    return looking_for_key ? last_key_ms_ + kUntimedKeyGapMs : platform::kForever;
+    return looking_for_key ? last_key_ms_ + kUntimedKeyGapMs : kForever;
 }
 
 std::optional<std::uint16_t> PlaybackDevice::next_key(std::int64_t deadline_ms, bool looking_for_key) {
@@ -106,4 +106,4 @@ std::optional<std::uint16_t> PlaybackDevice::next_key_polling(std::int64_t deadl
     return next_key(deadline_ms, true);
 }
 
-}  // namespace platform
+}  // namespace devices

@@ -14,7 +14,7 @@
 #include "devices/device.h"
 #include "formats/key_script.h"
 
-namespace platform {
+namespace devices {
 
 // Passes everything to `inner` and writes each key the program receives to
 // the file `out`, at once, so that a crash or a kill still leaves every key
@@ -22,13 +22,13 @@ namespace platform {
 // first key is written: an old recording of the name is kept until the new
 // one has a key. The first write that fails is told to `failed` with its
 // errno, and nothing more is written; the game plays on.
-class RecordingDevice final : public platform::Device {
+class RecordingDevice final : public Device {
 public:
-    RecordingDevice(std::shared_ptr<platform::Device> inner, int out, bool replaces_file,
+    RecordingDevice(std::shared_ptr<Device> inner, int out, bool replaces_file,
                     std::function<void(int error)> failed);
 
     std::int64_t now_ms() override { return inner_->now_ms(); }
-    void present(const platform::Frame& frame) override { inner_->present(frame); }
+    void present(const bgi::Frame& frame) override { inner_->present(frame); }
     std::optional<std::uint16_t> next_key(std::int64_t deadline_ms, bool looking_for_key) override;
     std::optional<std::uint16_t> next_key_polling(std::int64_t deadline_ms, std::int64_t next_poll_ms) override;
     void tone(int hz) override { inner_->tone(hz); }
@@ -40,7 +40,7 @@ private:
     // Writes down the key of a wait that ends at `deadline_ms`, if one came.
     std::optional<std::uint16_t> written(std::optional<std::uint16_t> key, std::int64_t deadline_ms);
 
-    std::shared_ptr<platform::Device> inner_;
+    std::shared_ptr<Device> inner_;
     int out_;
     std::function<void(int error)> failed_;
     bool replaces_file_;
@@ -59,12 +59,12 @@ constexpr std::int64_t kUntimedKeyGapMs = 300;
 // and drops the keys `inner` has meanwhile; once the script is done the keys
 // of `inner` come through again. Ending the run (a closed window) still
 // comes from `inner`.
-class PlaybackDevice final : public platform::Device {
+class PlaybackDevice final : public Device {
 public:
-    PlaybackDevice(std::shared_ptr<platform::Device> inner, const std::vector<formats::ScriptedKey>& script);
+    PlaybackDevice(std::shared_ptr<Device> inner, const std::vector<formats::ScriptedKey>& script);
 
     std::int64_t now_ms() override { return inner_->now_ms(); }
-    void present(const platform::Frame& frame) override { inner_->present(frame); }
+    void present(const bgi::Frame& frame) override { inner_->present(frame); }
     std::optional<std::uint16_t> next_key(std::int64_t deadline_ms, bool looking_for_key) override;
     std::optional<std::uint16_t> next_key_polling(std::int64_t deadline_ms, std::int64_t next_poll_ms) override;
     void tone(int hz) override { inner_->tone(hz); }
@@ -75,9 +75,9 @@ private:
     // program looks for a key.
     std::int64_t next_due_ms(bool looking_for_key) const;
 
-    std::shared_ptr<platform::Device> inner_;
+    std::shared_ptr<Device> inner_;
     std::deque<formats::ScriptedKey> script_;
     std::int64_t last_key_ms_ = 0;
 };
 
-}  // namespace platform
+}  // namespace devices

@@ -7,7 +7,7 @@
 
 #include "devices/pc_keys.h"
 
-namespace platform {
+namespace devices {
 
 namespace {
 
@@ -144,4 +144,4 @@ std::optional<std::uint16_t> BrowserKeyboard::key_down(std::string_view code, st
 
 void BrowserKeyboard::key_up(std::string_view code) { held_ &= ~modifier_flag(code); }
 
-}  // namespace platform
+}  // namespace devices

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace platform {
+namespace devices {
 
 // The USB usage id of a KeyboardEvent.code name ("KeyA", "ArrowUp",
 // "Numpad8"), or 0 for a name the PC keyboard has no key for.
@@ -43,4 +43,4 @@ private:
     bool full_screen_key_ = false;
 };
 
-}  // namespace platform
+}  // namespace devices

@@ -9,7 +9,7 @@
 
 #include "devices/device.h"
 
-namespace platform {
+namespace devices {
 
 class WhenAsked {
 public:
@@ -30,4 +30,4 @@ private:
     bool looked_in_vain_ = false;  // the last call looked for a key and got none
 };
 
-}  // namespace platform
+}  // namespace devices

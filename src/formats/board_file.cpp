@@ -12,6 +12,8 @@
 
 #include "formats/files.h"
 
+namespace formats {
+
 namespace {
 
 // Field by field, low byte first, so a file is the same on every machine.
@@ -107,3 +109,5 @@ std::string board_file_problem(const char* name) {
     std::int16_t cells[7][7];
     return read_cells(name, cells);
 }
+
+}  // namespace formats

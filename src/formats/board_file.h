@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+namespace formats {
+
 constexpr std::size_t kBoardFileSize = 98;
 
 // Writes `cells` to the file `name` so that the old file stays whole until the
@@ -31,3 +33,5 @@ int read_board_from(int fd, std::int16_t cells[7][7]);
 // 97 bytes, and a board file is exactly 98 bytes", or the first cell that is
 // not -1, 0 or 1. "" when read_board takes it.
 std::string board_file_problem(const char* name);
+
+}  // namespace formats

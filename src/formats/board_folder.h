@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace platform {
+namespace formats {
 
 // The classic boards, the *.board files of `from`, that the folder `to` has
 // lost: those it lacks, and those it holds with other bytes (the player
@@ -16,4 +16,4 @@ struct LostClassicBoards {
 };
 LostClassicBoards lost_classic_boards(const std::string& from, const std::string& to);
 
-}  // namespace platform
+}  // namespace formats

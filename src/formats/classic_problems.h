@@ -7,16 +7,16 @@
 
 #include "formats/board_picture.h"
 
-namespace classic {
+namespace formats {
 
-struct Problem {
+struct ClassicProblem {
     const char* name;
     formats::BoardPicture rows;
     const char* last_hole;
 };
 
 // clang-format off
-inline const std::array<Problem, 7> kProblems = {{
+inline const std::array<ClassicProblem, 7> kClassicProblems = {{
     {"central",   {"  ooo  ", "  ooo  ", "ooooooo", "ooo.ooo", "ooooooo", "  ooo  ", "  ooo  "}, "d4"},
     {"cross",     {"  ...  ", "  .o.  ", "..ooo..", "...o...", "...o...", "  ...  ", "  ...  "}, "d4"},
     {"plus",      {"  ...  ", "  .o.  ", "...o...", ".ooooo.", "...o...", "  .o.  ", "  ...  "}, "d4"},
@@ -27,4 +27,4 @@ inline const std::array<Problem, 7> kProblems = {{
 }};
 // clang-format on
 
-}  // namespace classic
+}  // namespace formats

@@ -158,6 +158,17 @@ int read_file(const std::string& name, std::size_t limit, std::string& text) {
     return error;
 }
 
+int read_regular_file(const std::string& name, std::size_t limit, std::string& text) {
+    text.clear();
+    const int fd = open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return errno;
+    struct stat st;
+    int error = fstat(fd, &st) != 0 ? errno : S_ISREG(st.st_mode) ? read_to_end(fd, limit, text) : EINVAL;
+    close(fd);
+    if (error != 0) text.clear();
+    return error;
+}
+
 std::string_view refused_output(const char* name) {
     struct stat st;
     if (stat(name, &st) != 0) return {};

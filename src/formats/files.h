@@ -31,6 +31,12 @@ int read_to_end(int fd, std::size_t limit, std::string& text);
 // does; a FIFO or a terminal is waited for, as it is what was named.
 int read_file(const std::string& name, std::size_t limit, std::string& text);
 
+// Reads `name` as read_to_end does when it is a regular file; anything else
+// (a FIFO, a device, a folder) is refused with EINVAL without waiting on it,
+// for files the program looks for itself rather than ones it was told to
+// read. `text` is empty unless the whole file was read.
+int read_regular_file(const std::string& name, std::size_t limit, std::string& text);
+
 // Why `name` cannot be an output at all: "a FIFO" or "a socket" (opening the
 // one waits for a reader, the other cannot be opened), following links; an
 // empty view for anything else, a missing file included.

@@ -5,7 +5,7 @@
 using namespace bgi;
 
 // The close box is drawn after the title, so it covers a title long enough
-// to reach it; nothing reacts to it, the game has no mouse.
+// to reach it; nothing reacts to it, not even a click.
 void win(const char* text, int sx, int sy, int ex, int ey, int ck) {
     setfillstyle(SOLID_FILL, 7);
     bar(sx, sy, ex, ey);

@@ -43,14 +43,14 @@ int ask_name(char* name, std::size_t size) {
 
 int save_game() {
     char name[kNameSize];
-    if (!ask_name(name, sizeof name) || !write_board(name, board) || !pc::store_file(name)) return 0;
+    if (!ask_name(name, sizeof name) || !formats::write_board(name, board) || !pc::store_file(name)) return 0;
     wipe_prompt();
     return 1;
 }
 
 int load_game() {
     char name[kNameSize];
-    if (!ask_name(name, sizeof name) || !read_board(name, board)) return 0;
+    if (!ask_name(name, sizeof name) || !formats::read_board(name, board)) return 0;
     wipe_prompt();
     DrawBoard();
     return 1;

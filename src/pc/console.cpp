@@ -21,10 +21,10 @@ namespace {
 
 constexpr int kCellWidth = 8, kCellHeight = 16;
 constexpr int kColumns = 80;
-constexpr int kGraphicsRows = platform::kScreenHeight / kCellHeight;  // 30
+constexpr int kGraphicsRows = bgi::kScreenHeight / kCellHeight;  // 30
 constexpr int kTextRows = 25;
 // The 640 x 400 text screen sits in the middle of the 640 x 480 picture.
-constexpr int kTextTop = (platform::kScreenHeight - kTextRows * kCellHeight) / 2;
+constexpr int kTextTop = (bgi::kScreenHeight - kTextRows * kCellHeight) / 2;
 constexpr int kGraphicsTextColor = bgi::WHITE;
 constexpr int kTextModeColor = bgi::LIGHTGRAY;
 // Longest line the console read keeps; further typing is ignored.
@@ -58,14 +58,14 @@ bool standard_output_line_open = false;
 int rows() { return console.mode == Mode::text ? kTextRows : kGraphicsRows; }
 
 void render_text_screen() {
-    platform::screen().fill(bgi::BLACK);
+    bgi::screen().fill(bgi::BLACK);
     for (int r = 0; r < kTextRows; ++r) {
         for (int c = 0; c < kColumns; ++c) {
-            platform::draw_console_char(c * kCellWidth, kTextTop + r * kCellHeight,
+            bgi::draw_console_char(c * kCellWidth, kTextTop + r * kCellHeight,
                                         console.text[r][c], kTextModeColor);
         }
     }
-    platform::mark_screen_changed();
+    bgi::mark_screen_changed();
 }
 
 void new_line() {
@@ -80,11 +80,11 @@ void new_line() {
 
 CellPixels cell_pixels(int col, int row) {
     CellPixels pixels;
-    const platform::Frame& frame = platform::screen();
+    const bgi::Frame& frame = bgi::screen();
     for (int y = 0; y < kCellHeight; ++y) {
         for (int x = 0; x < kCellWidth; ++x) {
             pixels[y * kCellWidth + x] =
-                frame[((row - 1) * kCellHeight + y) * platform::kScreenWidth + (col - 1) * kCellWidth + x];
+                frame[((row - 1) * kCellHeight + y) * bgi::kScreenWidth + (col - 1) * kCellWidth + x];
         }
     }
     return pixels;
@@ -98,7 +98,7 @@ void take_back(const DrawnCell& cell) {
         for (int x = 0; x < kCellWidth; ++x) {
             const int at = y * kCellWidth + x;
             if (now[at] != cell.drawn[at]) continue;
-            platform::put_pixel((cell.col - 1) * kCellWidth + x, (cell.row - 1) * kCellHeight + y, cell.under[at],
+            bgi::put_pixel((cell.col - 1) * kCellWidth + x, (cell.row - 1) * kCellHeight + y, cell.under[at],
                                 bgi::COPY_PUT);
         }
     }
@@ -128,7 +128,7 @@ void put_char(unsigned char ch) {
     } else {
         DrawnCell& cell = console.drawn.emplace_back(
             DrawnCell{console.col, console.row, cell_pixels(console.col, console.row), {}});
-        platform::draw_console_char((console.col - 1) * kCellWidth, (console.row - 1) * kCellHeight, ch,
+        bgi::draw_console_char((console.col - 1) * kCellWidth, (console.row - 1) * kCellHeight, ch,
                                     kGraphicsTextColor);
         cell.drawn = cell_pixels(console.col, console.row);
     }
@@ -164,10 +164,10 @@ void echo(unsigned char ch) {
 
 // Tells the device where the next typed character goes.
 void show_reading_at_cursor() {
-    platform::Device* device = platform::current_device();
+    devices::Device* device = pc::current_device();
     if (!device) return;
     const int top = (console.mode == Mode::text ? kTextTop : 0) + (console.row - 1) * kCellHeight;
-    device->reading_line(platform::ScreenArea{(console.col - 1) * kCellWidth, top, kCellWidth, kCellHeight});
+    device->reading_line(devices::ScreenArea{(console.col - 1) * kCellWidth, top, kCellWidth, kCellHeight});
 }
 
 // Reads one line with echo and Backspace; false when Esc cancels it.
@@ -200,13 +200,13 @@ bool type_line(std::string& line) {
 
 bool read_line(std::string& line) {
     const bool typed = type_line(line);
-    if (platform::Device* device = platform::current_device()) device->reading_line(std::nullopt);
+    if (devices::Device* device = pc::current_device()) device->reading_line(std::nullopt);
     return typed;
 }
 
 }  // namespace
 
-namespace platform {
+namespace pc {
 
 void reset_console() { console = {}; }
 
@@ -228,9 +228,6 @@ void console_text_mode() {
     render_text_screen();
 }
 
-}  // namespace platform
-
-namespace pc {
 
 void gotoxy(int col, int row) {
     if (col < 1 || col > kColumns || row < 1 || row > rows()) return;

@@ -3,10 +3,10 @@
 
 #include <string>
 
-namespace platform {
+namespace pc {
 
-// Opens the device through the run's opener; false with a reason on failure.
-bool open_device(std::string& why);
+// Opens the display: the device, through the run's opener; false with a reason on failure.
+bool open_display(std::string& why);
 
 // Back to power-on state, at the start of every run.
 void reset_keyboard();
@@ -17,4 +17,4 @@ void reset_console();
 void console_graphics_mode();
 void console_text_mode();
 
-}  // namespace platform
+}  // namespace pc

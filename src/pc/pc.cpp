@@ -19,9 +19,9 @@ constexpr std::size_t kKeyBufferSize = 15;  // a PC's buffer is full at 15 keys
 std::deque<std::uint16_t> key_buffer;
 int pending_scan_code = -1;  // second code of a two-code key, for getch
 
-platform::Device& device() {
-    platform::Device* d = platform::current_device();
-    if (!d) throw platform::RunEnded{0, "no keyboard before graphics start"};
+devices::Device& device() {
+    devices::Device* d = pc::current_device();
+    if (!d) throw devices::RunEnded{0};  // no keyboard before graphics start
     return *d;
 }
 
@@ -31,7 +31,7 @@ void take_key(std::uint16_t key) {
 
 // Lets time pass until `deadline_ms`, collecting the keys that arrive.
 void wait_until(std::int64_t deadline_ms, bool looking_for_key) {
-    device().present(platform::screen());
+    device().present(bgi::screen());
     while (auto key = device().next_key(deadline_ms, looking_for_key)) {
         take_key(*key);
         if (looking_for_key) return;
@@ -39,7 +39,7 @@ void wait_until(std::int64_t deadline_ms, bool looking_for_key) {
 }
 
 std::uint16_t read_key() {
-    while (key_buffer.empty()) wait_until(platform::kForever, true);
+    while (key_buffer.empty()) wait_until(devices::kForever, true);
     const std::uint16_t key = key_buffer.front();
     key_buffer.pop_front();
     return key;
@@ -72,12 +72,12 @@ bool key_waiting() { return pending_scan_code >= 0 || !key_buffer.empty(); }
 
 // How often the poll has seen this before.
 int repeats(const PollSeen& last) {
-    return last.tick == current_tick() && last.generation == platform::screen_generation() ? last.times : 0;
+    return last.tick == current_tick() && last.generation == bgi::screen_generation() ? last.times : 0;
 }
 
 void remember(PollSeen& poll) {
     const int times = repeats(poll) + 1;
-    poll = {current_tick(), platform::screen_generation(), times};
+    poll = {current_tick(), bgi::screen_generation(), times};
 }
 
 // Until the next tick or a key; until the tick the busy wait said it waits
@@ -85,17 +85,17 @@ void remember(PollSeen& poll) {
 // hands keys over at the program's polls.
 void wait_for_tick_or_key() {
     const long next = current_tick() + 1;
-    if (hint.tick <= next || hint.generation != platform::screen_generation()) {
+    if (hint.tick <= next || hint.generation != bgi::screen_generation()) {
         wait_until(start_of_tick_ms(next), true);
         return;
     }
-    device().present(platform::screen());
+    device().present(bgi::screen());
     if (auto key = device().next_key_polling(start_of_tick_ms(hint.tick), start_of_tick_ms(next))) take_key(*key);
 }
 
 }  // namespace
 
-namespace platform {
+namespace pc {
 
 void reset_keyboard() {
     key_buffer.clear();
@@ -105,9 +105,6 @@ void reset_keyboard() {
     hint = {};
 }
 
-}  // namespace platform
-
-namespace pc {
 
 int getch() {
     if (pending_scan_code >= 0) {
@@ -139,7 +136,7 @@ long clock() {
     return last_clock_read.tick;
 }
 
-void waiting_for_tick(long tick) { hint = {tick, platform::screen_generation()}; }
+void waiting_for_tick(long tick) { hint = {tick, bgi::screen_generation()}; }
 
 void delay(unsigned milliseconds) { wait_until(device().now_ms() + milliseconds, false); }
 
@@ -149,6 +146,6 @@ void nosound() { device().tone(0); }
 
 int store_file(const char* name) { return device().store_file(name) ? 1 : 0; }
 
-void exit(int status) { throw platform::RunEnded{status, "exit"}; }
+void exit(int status) { throw devices::RunEnded{status}; }
 
 }  // namespace pc

@@ -8,35 +8,35 @@
 #include "bgi/frame.h"
 #include "pc/machine.h"
 
-namespace platform {
+namespace pc {
 
 namespace {
-DeviceOpener run_opener;
-std::shared_ptr<Device> run_device;
+devices::DeviceOpener run_opener;
+std::shared_ptr<devices::Device> run_device;
 }  // namespace
 
-bool open_device(std::string& why) {
+bool open_display(std::string& why) {
     if (!run_device && run_opener) run_device = run_opener(why);
     if (!run_device && why.empty()) why = "no display device";
     return run_device != nullptr;
 }
 
-Device* current_device() { return run_device.get(); }
+devices::Device* current_device() { return run_device.get(); }
 
-int run(const DeviceOpener& opener, void (*program)()) {
+int run(const devices::DeviceOpener& opener, void (*program)()) {
     run_opener = opener;
     run_device.reset();
-    reset_graphics();
-    install_graphics_driver({open_device, console_graphics_mode, console_text_mode});
+    bgi::reset_graphics();
+    bgi::install_graphics_driver({open_display, console_graphics_mode, console_text_mode});
     reset_keyboard();
     reset_console();
-    screen().fill(0);
-    mark_screen_changed();
+    bgi::screen().fill(0);
+    bgi::mark_screen_changed();
 
     int status = 0;
     try {
         program();
-    } catch (const RunEnded& ended) {
+    } catch (const devices::RunEnded& ended) {
         status = ended.status;
     }
     std::fflush(stdout);
@@ -46,4 +46,4 @@ int run(const DeviceOpener& opener, void (*program)()) {
     return status;
 }
 
-}  // namespace platform
+}  // namespace pc

@@ -3,18 +3,18 @@
 
 #include "devices/device.h"
 
-namespace platform {
+namespace pc {
 
 // Resets the machine, runs `program` (opening graphics through `opener`) and
 // returns the exit status: 0 for a normal end, the status given to pc::exit,
 // or the status of a RunEnded thrown by the device.
-int run(const DeviceOpener& opener, void (*program)());
+int run(const devices::DeviceOpener& opener, void (*program)());
 
 // Ends the line that the program's last text on standard output left open,
 // so that a shell's prompt starts on a line of its own.
 void end_standard_output_line();
 
 // The device opened by initgraph, or null before graphics start.
-Device* current_device();
+devices::Device* current_device();
 
-}  // namespace platform
+}  // namespace pc

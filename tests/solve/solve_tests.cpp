@@ -147,7 +147,7 @@ std::string answer(const std::string& out, const std::string& question) {
 std::string board_file(const BoardText& rows, const std::string& name) {
     game_test::set_board(rows);
     const std::string path = testing::TempDir() + name;
-    EXPECT_EQ(write_board(path.c_str(), board), 1);
+    EXPECT_EQ(formats::write_board(path.c_str(), board), 1);
     return path;
 }
 
@@ -477,7 +477,7 @@ TEST(Hint, IsNotKnownPastTheBoundWhereTheTableCannotAnswer) {
 TEST(Tool, EveryPrintedLineReplaysOnTheGameBoardAndLeavesWhatItSays) {
     std::mt19937 rng(9);
     std::vector<std::string> files;
-    for (const auto& p : classic::kProblems) files.push_back(std::string(PELLIGRAN_BOARDS) + "/" + p.name + ".board");
+    for (const auto& p : formats::kClassicProblems) files.push_back(std::string(PELLIGRAN_BOARDS) + "/" + p.name + ".board");
     for (int trial = 0; trial < 12; ++trial) {
         const Bits m = random_play(rng, 8 + 2 * trial);
         if (!m) continue;
@@ -490,7 +490,7 @@ TEST(Tool, EveryPrintedLineReplaysOnTheGameBoardAndLeavesWhatItSays) {
         const ToolRun run = run_tool(file);
         ASSERT_EQ(run.status, 0);
         std::int16_t cells[7][7];
-        ASSERT_EQ(read_board(file.c_str(), cells), 1);
+        ASSERT_EQ(formats::read_board(file.c_str(), cells), 1);
         std::memcpy(board, cells, sizeof board);
         const int fewest = std::stoi(answer(run.out, "Fewest marbles that can be left"));
         EXPECT_EQ(replay_on_the_game_board(printed_moves(run.out)), fewest);
@@ -511,7 +511,7 @@ TEST(Tool, TargetHoleGivesALineEndingThereOrSaysThereIsNone) {
         ASSERT_EQ(run.status, 0);
         if (c.possible) {
             std::int16_t cells[7][7];
-            ASSERT_EQ(read_board(cross.c_str(), cells), 1);
+            ASSERT_EQ(formats::read_board(cross.c_str(), cells), 1);
             std::memcpy(board, cells, sizeof board);
             EXPECT_EQ(replay_on_the_game_board(printed_moves(run.out)), 1);
             EXPECT_EQ(board[c.hole[0] - 'a'][c.hole[1] - '1'], 1);
@@ -583,11 +583,11 @@ TEST(Tool, JsonOfAFileNameThatIsNoUtf8IsStillJson) {
 // ---- The classic problems
 
 TEST(ClassicBoards, EachFileIsItsPictureAndEndsWithOneMarbleInItsHole) {
-    for (const auto& p : classic::kProblems) {
+    for (const auto& p : formats::kClassicProblems) {
         SCOPED_TRACE(p.name);
         const std::string file = std::string(PELLIGRAN_BOARDS) + "/" + p.name + ".board";
         std::int16_t cells[7][7];
-        ASSERT_EQ(read_board(file.c_str(), cells), 1);
+        ASSERT_EQ(formats::read_board(file.c_str(), cells), 1);
         std::memcpy(board, cells, sizeof board);
         EXPECT_EQ(game_test::board_text(), p.rows);
         const ToolRun run = run_tool("--target " + std::string(p.last_hole) + " " + file);
@@ -682,13 +682,13 @@ TEST(Keys, TheHeadlessGamePlaysTheScriptToTheCounterAndRatingPromised) {
     } cases[] = {{"boards/cross.board", 1}, {"boards/fireplace.board", 1}, {"two.board", 2}};
     const std::string folder = testing::TempDir() + "keys/";
     std::filesystem::create_directories(folder + "boards");
-    for (const auto& p : classic::kProblems)
+    for (const auto& p : formats::kClassicProblems)
         std::filesystem::copy_file(std::string(PELLIGRAN_BOARDS) + "/" + p.name + ".board",
                                    folder + "boards/" + p.name + ".board",
                                    std::filesystem::copy_options::overwrite_existing);
     const InFolder in(folder);
     game_test::set_board({"  ...  ", "  o..  ", ".......", ".......", ".......", "  .o.  ", "  .o.  "});
-    ASSERT_EQ(write_board("two.board", board), 1);
+    ASSERT_EQ(formats::write_board("two.board", board), 1);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.board);
         const ToolRun solved = run_tool(std::string("--keys solution.keys ") + c.board);
@@ -697,10 +697,10 @@ TEST(Keys, TheHeadlessGamePlaysTheScriptToTheCounterAndRatingPromised) {
         std::ifstream script("solution.keys");
         const std::string text((std::istreambuf_iterator<char>(script)), std::istreambuf_iterator<char>());
         const game_test::Run played = game_test::run(game_test::keys(text), game_main);
-        EXPECT_EQ(played.status, platform::kScriptRanOut);
+        EXPECT_EQ(played.status, devices::kScriptRanOut);
         EXPECT_EQ(count_marbles(), c.left);
         ASSERT_FALSE(played.key_waits.empty());
-        const platform::Frame shown = played.key_waits.back();
+        const bgi::Frame shown = played.key_waits.back();
         EXPECT_EQ(game_test::counter_shown(shown), c.left);
         // The rating dialog, as the game itself draws it for this board.
         rated_board = game_test::board_text();

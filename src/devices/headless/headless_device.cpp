@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-namespace platform {
+namespace devices {
 
 HeadlessDevice::HeadlessDevice(const std::vector<ScriptedKey>& script)
     : script_(script.begin(), script.end()) {}
@@ -20,7 +20,7 @@ std::optional<std::uint16_t> HeadlessDevice::next_key(std::int64_t deadline_ms,
         const ScriptedKey next = script_.front();
         const bool due = next.at_ms == kWhenAsked ? asks : next.at_ms <= deadline_ms;
         if (due) {
-            if (next.at_ms == kWhenAsked && on_key_wait) on_key_wait(screen(), now_);
+            if (next.at_ms == kWhenAsked && on_key_wait) on_key_wait(bgi::screen(), now_);
             advance_to(next.at_ms);
             script_.pop_front();
             idle_since_ = -1;
@@ -29,8 +29,8 @@ std::optional<std::uint16_t> HeadlessDevice::next_key(std::int64_t deadline_ms,
     } else if (looking_for_key || waits_for_ever) {
         if (idle_since_ < 0) idle_since_ = now_;
         if (waits_for_ever || now_ - idle_since_ >= kIdleLimitMs) {
-            if (on_key_wait) on_key_wait(screen(), now_);
-            throw RunEnded{kScriptRanOut, "the key script ran out while the program waits for a key"};
+            if (on_key_wait) on_key_wait(bgi::screen(), now_);
+            throw RunEnded{kScriptRanOut};
         }
     }
     advance_to(deadline_ms);
@@ -47,7 +47,7 @@ std::optional<std::uint16_t> HeadlessDevice::next_key_polling(std::int64_t deadl
 
 void HeadlessDevice::advance_to(std::int64_t ms) {
     if (ms <= now_) return;
-    if (on_clock_advance) on_clock_advance(screen(), now_, ms);
+    if (on_clock_advance) on_clock_advance(bgi::screen(), now_, ms);
     now_ = ms;
 }
 
@@ -58,4 +58,4 @@ void HeadlessDevice::tone(int hz) {
     if (hz > 0) tones_.push_back({now_, hz, -1});
 }
 
-}  // namespace platform
+}  // namespace devices

@@ -11,7 +11,7 @@
 #include "devices/when_asked.h"
 #include "formats/key_script.h"
 
-namespace platform {
+namespace devices {
 
 // A scripted key without a time is pressed once the program asks for a key
 // (devices/when_asked.h): at once in a blocking read, and in a polling loop
@@ -35,7 +35,7 @@ public:
     explicit HeadlessDevice(const std::vector<ScriptedKey>& script = {});
 
     std::int64_t now_ms() override { return now_; }
-    void present(const Frame&) override {}
+    void present(const bgi::Frame&) override {}
     std::optional<std::uint16_t> next_key(std::int64_t deadline_ms, bool looking_for_key) override;
     std::optional<std::uint16_t> next_key_polling(std::int64_t deadline_ms, std::int64_t next_poll_ms) override;
     void tone(int hz) override;
@@ -47,9 +47,9 @@ public:
 
     // Called with the screen just before each key without a time is pressed,
     // and once more when the run ends because the script ran out.
-    std::function<void(const Frame&, std::int64_t now_ms)> on_key_wait;
+    std::function<void(const bgi::Frame&, std::int64_t now_ms)> on_key_wait;
     // Called with the screen whenever virtual time is about to move on.
-    std::function<void(const Frame&, std::int64_t from_ms, std::int64_t to_ms)> on_clock_advance;
+    std::function<void(const bgi::Frame&, std::int64_t from_ms, std::int64_t to_ms)> on_clock_advance;
 
     // How long the program may look for a key after the script ran out
     // before the run is ended, in virtual milliseconds.
@@ -65,4 +65,4 @@ private:
     std::vector<ToneRecord> tones_;
 };
 
-}  // namespace platform
+}  // namespace devices

@@ -34,7 +34,7 @@
 #include "devices/pc_keys.h"
 #include "devices/sdl/speaker.h"
 
-namespace platform {
+namespace devices {
 
 namespace {
 
@@ -63,7 +63,7 @@ bool events_running = false;
 // The shell's status of a process ended by the signal; main ends by the
 // signal itself once the run has cleaned up.
 void throw_if_stopped() {
-    if (stop_signal != 0) throw RunEnded{128 + stop_signal, "stopped by a signal"};
+    if (stop_signal != 0) throw RunEnded{128 + stop_signal};
 }
 
 // While SDL looks for a screen or a sound card, the libraries it tries
@@ -194,17 +194,17 @@ public:
     bool create_window(const WindowOptions& options, std::string& why) {
         print_screen_ = options.print_screen;
         hint_ = options.hint;
-        SDL_Rect usable{0, 0, kScreenWidth, kScreenHeight};
+        SDL_Rect usable{0, 0, bgi::kScreenWidth, bgi::kScreenHeight};
         SDL_GetDisplayUsableBounds(0, &usable);
-        const int fitting = std::max(1, std::min(usable.w / kScreenWidth, usable.h / kScreenHeight));
+        const int fitting = std::max(1, std::min(usable.w / bgi::kScreenWidth, usable.h / bgi::kScreenHeight));
         const int scale = options.scale > 0 ? options.scale : fitting;
         const Uint32 flags = SDL_WINDOW_RESIZABLE | (options.full_screen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
         window_.reset(SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                       kScreenWidth * scale, kScreenHeight * scale, flags));
+                                       bgi::kScreenWidth * scale, bgi::kScreenHeight * scale, flags));
         say_so_when_the_display_is_lost();
         if (window_ && SDL_GetWindowSurface(window_.get())) {
-            picture_.reset(SDL_CreateRGBSurfaceWithFormatFrom(pixels_.data(), kScreenWidth, kScreenHeight, 32,
-                                                              kScreenWidth * 4, SDL_PIXELFORMAT_RGB888));
+            picture_.reset(SDL_CreateRGBSurfaceWithFormatFrom(pixels_.data(), bgi::kScreenWidth, bgi::kScreenHeight, 32,
+                                                              bgi::kScreenWidth * 4, SDL_PIXELFORMAT_RGB888));
         }
         if (!picture_) why = SDL_GetError();
         connection_ = x11_connection(window_.get());
@@ -214,7 +214,7 @@ public:
 
     std::int64_t now_ms() override { return static_cast<std::int64_t>(elapsed_ms()); }
 
-    void present(const Frame& frame) override {
+    void present(const bgi::Frame& frame) override {
         throw_if_stopped();
         pacing_.offer(frame);
     }
@@ -237,8 +237,8 @@ public:
     void reading_line(std::optional<ScreenArea> cell) override {
         if (!cell) return;
         const SDL_Rect place = window_letterbox();
-        SDL_Rect at{place.x + cell->left * place.w / kScreenWidth, place.y + cell->top * place.h / kScreenHeight,
-                    cell->width * place.w / kScreenWidth, cell->height * place.h / kScreenHeight};
+        SDL_Rect at{place.x + cell->left * place.w / bgi::kScreenWidth, place.y + cell->top * place.h / bgi::kScreenHeight,
+                    cell->width * place.w / bgi::kScreenWidth, cell->height * place.h / bgi::kScreenHeight};
         SDL_SetTextInputRect(&at);
     }
 
@@ -340,13 +340,13 @@ private:
     // window needs all of it.
     void show() {
         pump_due_ = true;  // getting the surface and updating it may read events
-        const ChangedArea rows = pacing_.begin_show(elapsed_ms());
-        if (!rows.empty()) convert_rows(pacing_.shown(), rows.top, rows.bottom - rows.top + 1, pixels_.data());
+        const bgi::ChangedArea rows = pacing_.begin_show(elapsed_ms());
+        if (!rows.empty()) bgi::convert_rows(pacing_.shown(), rows.top, rows.bottom - rows.top + 1, pixels_.data());
         SDL_Surface* surface = SDL_GetWindowSurface(window_.get());
         if (!surface) return;  // mid-resize: the size change that follows shows it
         const SDL_Rect place = letterbox(surface->w, surface->h);
-        const int scale = place.h / kScreenHeight;
-        const bool only_unshown = !whole_window_ && place.h == scale * kScreenHeight;
+        const int scale = place.h / bgi::kScreenHeight;
+        const bool only_unshown = !whole_window_ && place.h == scale * bgi::kScreenHeight;
         if (only_unshown && rows.empty()) return;
         const SDL_Rect from{rows.left, rows.top, rows.right - rows.left + 1, rows.bottom - rows.top + 1};
         if (only_unshown) {
@@ -373,7 +373,7 @@ private:
         switch (event.type) {
         case SDL_QUIT:
             throw_if_stopped();
-            throw RunEnded{0, "the window was closed"};
+            throw RunEnded{0};
         case SDL_WINDOWEVENT:
             if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                 whole_window_ = true;
@@ -462,8 +462,8 @@ private:
     ScreenPoint screen_point(int x, int y) const {
         const SDL_Rect place = window_letterbox();
         if (place.w <= 0 || place.h <= 0) return {0, 0};
-        return {std::clamp((x - place.x) * kScreenWidth / place.w, 0, kScreenWidth - 1),
-                std::clamp((y - place.y) * kScreenHeight / place.h, 0, kScreenHeight - 1)};
+        return {std::clamp((x - place.x) * bgi::kScreenWidth / place.w, 0, bgi::kScreenWidth - 1),
+                std::clamp((y - place.y) * bgi::kScreenHeight / place.h, 0, bgi::kScreenHeight - 1)};
     }
 
     void pointer_moved() {
@@ -492,10 +492,10 @@ private:
     SdlStarted started_;
     std::unique_ptr<SDL_Window, decltype(&SDL_DestroyWindow)> window_{nullptr, &SDL_DestroyWindow};
     FramePacing pacing_;  // pixels_ holds what it has shown
-    std::vector<std::uint32_t> pixels_ = std::vector<std::uint32_t>(kScreenWidth * kScreenHeight);
+    std::vector<std::uint32_t> pixels_ = std::vector<std::uint32_t>(bgi::kScreenWidth * bgi::kScreenHeight);
     std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)> picture_{nullptr, &SDL_FreeSurface};
     Speaker speaker_;
-    std::function<void(const Frame&)> print_screen_;
+    std::function<void(const bgi::Frame&)> print_screen_;
     std::function<std::string(const view::GameView&)> hint_;
     bool hinting_ = false;  // the title holds the hint
     InputKeys keys_;
@@ -564,4 +564,4 @@ void end_by_caught_stop_signal() {
     raise(signal);
 }
 
-}  // namespace platform
+}  // namespace devices

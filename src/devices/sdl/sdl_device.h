@@ -8,13 +8,13 @@
 #include "devices/device.h"
 #include "view/game_view.h"
 
-namespace platform {
+namespace devices {
 
 struct WindowOptions {
     bool full_screen = false;  // desktop full screen from the start
     int scale = 0;             // N x 640 x 480, or 0 for the largest that fits the desktop
     // Called with the screen when Print Screen is pressed; the game never sees the key.
-    std::function<void(const Frame&)> print_screen;
+    std::function<void(const bgi::Frame&)> print_screen;
     // Called with the game's view when F1 is pressed: the answer stands in
     // the window's title until the next key or click. The game never sees F1.
     std::function<std::string(const view::GameView&)> hint;
@@ -32,4 +32,4 @@ void catch_stop_signals();
 // signal, as an unhandled one would have, so that the shell sees it.
 void end_by_caught_stop_signal();
 
-}  // namespace platform
+}  // namespace devices

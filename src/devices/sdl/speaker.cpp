@@ -7,7 +7,7 @@
 #include <cmath>
 #include <limits>
 
-namespace platform {
+namespace devices {
 
 namespace {
 
@@ -104,7 +104,7 @@ void Speaker::keep_device() {
         if (device == 0) {
             const StderrMuted quiet;
             audio_started = audio_started || SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
-            if (audio_started) device = open_device();
+            if (audio_started) device = open_audio();
             failed = device == 0;
         } else {
             // Paused first, the closing device no longer calls back into the
@@ -127,7 +127,7 @@ void Speaker::keep_device() {
     SDL_TLSCleanup();
 }
 
-SDL_AudioDeviceID Speaker::open_device() {
+SDL_AudioDeviceID Speaker::open_audio() {
     SDL_AudioSpec want{};
     want.freq = kRate;
     want.format = AUDIO_S16SYS;
@@ -162,4 +162,4 @@ void SDLCALL Speaker::fill(void* userdata, Uint8* stream, int length) {
     }
 }
 
-}  // namespace platform
+}  // namespace devices

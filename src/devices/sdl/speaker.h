@@ -9,7 +9,7 @@
 #include <mutex>
 #include <thread>
 
-namespace platform {
+namespace devices {
 
 // The audio device is opened at the first tone and closed after a spell of
 // silence: an open device keeps a thread and a sound server busy, which a
@@ -48,7 +48,7 @@ private:
 
     // The speaker's thread: opens and closes the device as asked.
     void keep_device();
-    SDL_AudioDeviceID open_device();
+    SDL_AudioDeviceID open_audio();
     static void SDLCALL fill(void* userdata, Uint8* stream, int length);
 
     // The game's side; asked_open_ is written under the mutex, which the
@@ -67,4 +67,4 @@ private:
     double phase_ = 0;
 };
 
-}  // namespace platform
+}  // namespace devices

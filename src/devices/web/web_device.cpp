@@ -73,7 +73,7 @@ EM_JS(void, tell_page_save_left_folder, (const char* name), {
 });
 // clang-format on
 
-namespace platform {
+namespace devices {
 
 namespace {
 
@@ -100,7 +100,7 @@ std::string name_in_working_directory(const char* path) {
 std::array<std::uint32_t, 16> rgba_palette() {
     std::array<std::uint32_t, 16> rgba{};
     for (std::size_t i = 0; i < rgba.size(); ++i) {
-        const std::uint32_t rgb = kPalette[i];
+        const std::uint32_t rgb = bgi::kPalette[i];
         rgba[i] = 0xFF000000U | (rgb & 0xFF) << 16 | (rgb & 0xFF00) | (rgb >> 16 & 0xFF);
     }
     return rgba;
@@ -110,19 +110,19 @@ class WebDevice final : public Device {
 public:
     WebDevice() : opened_ms_(emscripten_get_now()) {
         tell_page_key_codes(key_code_names().c_str(), text_key_code_names().c_str());
-        open_device = this;
+        running = this;
     }
     WebDevice(const WebDevice&) = delete;
     WebDevice& operator=(const WebDevice&) = delete;
     // Once the program has ended, the keys are the page's again.
-    ~WebDevice() override { open_device = nullptr; }
+    ~WebDevice() override { running = nullptr; }
 
     // The one device the page's keys go to, while the program runs.
-    static inline WebDevice* open_device = nullptr;
+    static inline WebDevice* running = nullptr;
 
     std::int64_t now_ms() override { return static_cast<std::int64_t>(elapsed_ms()); }
 
-    void present(const Frame& frame) override { pacing_.offer(frame); }
+    void present(const bgi::Frame& frame) override { pacing_.offer(frame); }
 
     std::optional<std::uint16_t> next_key(std::int64_t deadline_ms, bool looking_for_key) override {
         return wait_for_key(deadline_ms, looking_for_key, kNever);
@@ -207,13 +207,13 @@ private:
     }
 
     void show() {
-        const ChangedArea rows = pacing_.begin_show(elapsed_ms());
+        const bgi::ChangedArea rows = pacing_.begin_show(elapsed_ms());
         if (rows.empty()) return;
         static const std::array<std::uint32_t, 16> kRgba = rgba_palette();
-        const Frame& shown = pacing_.shown();
+        const bgi::Frame& shown = pacing_.shown();
         std::uint32_t* out = rgba_.data();
         for (int y = rows.top; y <= rows.bottom; ++y) {
-            const std::size_t row = static_cast<std::size_t>(y) * kScreenWidth;
+            const std::size_t row = static_cast<std::size_t>(y) * bgi::kScreenWidth;
             for (int x = rows.left; x <= rows.right; ++x) *out++ = kRgba[shown[row + x] & 15];
         }
         put_on_canvas(rgba_.data(), rows.left, rows.top, rows.right - rows.left + 1, rows.bottom - rows.top + 1);
@@ -222,7 +222,7 @@ private:
 
     double opened_ms_;
     FramePacing pacing_;
-    std::vector<std::uint32_t> rgba_ = std::vector<std::uint32_t>(kScreenWidth * kScreenHeight);  // the area put
+    std::vector<std::uint32_t> rgba_ = std::vector<std::uint32_t>(bgi::kScreenWidth * bgi::kScreenHeight);  // the area put
     BrowserKeyboard keyboard_;
     InputKeys keys_;
     bool reading_line_ = false;
@@ -232,24 +232,24 @@ private:
 
 std::shared_ptr<Device> open_web_device(std::string&) { return std::make_shared<WebDevice>(); }
 
-}  // namespace platform
+}  // namespace devices
 
 // The page's key events, as the worker's script passes them on.
 extern "C" EMSCRIPTEN_KEEPALIVE void pelligran_key_down(const char* code, const char* key, int shift, int ctrl,
                                                         int alt, int repeat) {
-    if (auto* device = platform::WebDevice::open_device) device->key_down(code, key, shift, ctrl, alt, repeat);
+    if (auto* device = devices::WebDevice::running) device->key_down(code, key, shift, ctrl, alt, repeat);
 }
 
 extern "C" EMSCRIPTEN_KEEPALIVE void pelligran_key_up(const char* code) {
-    if (auto* device = platform::WebDevice::open_device) device->key_up(code);
+    if (auto* device = devices::WebDevice::running) device->key_up(code);
 }
 
 // Where the page's pointer went down on the canvas and came up, in the
 // screen's pixels.
 extern "C" EMSCRIPTEN_KEEPALIVE void pelligran_pointer_down(int x, int y) {
-    if (auto* device = platform::WebDevice::open_device) device->pointer_down({x, y});
+    if (auto* device = devices::WebDevice::running) device->pointer_down({x, y});
 }
 
 extern "C" EMSCRIPTEN_KEEPALIVE void pelligran_pointer_up(int x, int y) {
-    if (auto* device = platform::WebDevice::open_device) device->pointer_up({x, y});
+    if (auto* device = devices::WebDevice::running) device->pointer_up({x, y});
 }

@@ -8,10 +8,10 @@
 
 #include "devices/device.h"
 
-namespace platform {
+namespace devices {
 
 // Opens the page's screen (the run's initgraph does); it cannot fail. Its
 // store_file keeps a saved game of the working directory in the browser.
 std::shared_ptr<Device> open_web_device(std::string& why);
 
-}  // namespace platform
+}  // namespace devices
