@@ -9,7 +9,7 @@ FUZZ_SECONDS ?= 30
 JOBS       ?= $(shell nproc)
 PREFIX     ?= /usr/local
 
-.PHONY: all deps test-deps build run checked-build clang-build test fuzz bench install package screenshots clean web web-test web-bench
+.PHONY: all deps test-deps build run checked-build clang-build check test fuzz bench install package screenshots clean web web-test web-bench
 
 all: build
 
@@ -40,6 +40,11 @@ clang-build: test-deps
 	CC=clang CXX=clang++ cmake -S . -B $(CLANG_BUILD) -DCMAKE_BUILD_TYPE=Debug -DPELLIGRAN_SANITIZE=ON \
 	      -DPELLIGRAN_FUZZ=ON -DPELLIGRAN_TESTS=ON -DPELLIGRAN_WERROR=ON
 	cmake --build $(CLANG_BUILD) -j$(JOBS)
+
+# The developer's loop (docs/HACKING.md): the GCC build, then its unit tests
+# and the tools' tests, without the window's, the page's and the sanitizers'.
+check: checked-build
+	ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS) -LE e2e
 
 test: checked-build clang-build
 	ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS)

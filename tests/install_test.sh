@@ -220,7 +220,7 @@ for option in --help --version; do
 done
 
 # The developers' pages the README links.
-for page in ARCHITECTURE.md FIGURES.md; do
+for page in ARCHITECTURE.md FIGURES.md HACKING.md; do
     check "docs/$page is installed beside the README" test -s "$prefix/share/doc/pelligran/docs/$page"
 done
 
