@@ -53,10 +53,12 @@ cp my.board ./-x
 check 0 "" -- -x
 
 # The board: the system's reason for a file that cannot be opened, one line
-# for a file that is no board, and - for standard input.
-check 1 '^pelligran-solve: missing.board: No such file or directory$' missing.board
-check 1 '^pelligran-solve: empty.board is no saved board' empty.board
-check 1 "^pelligran-solve: $WORK is no saved board" "$WORK"
+# for a file that is no board, both refused as a wrong command line, and -
+# for standard input.
+check 2 '^pelligran-solve: missing.board: No such file or directory$' missing.board
+check 2 '^pelligran-solve: empty.board is no saved board' empty.board
+check 2 "^pelligran-solve: $WORK is no saved board" "$WORK"
+check -i empty.board 2 '^pelligran-solve: standard input is no saved board' -
 check -i my.board -o out 0 "" -
 grep -q '^-: 6 marbles' out || fail "a board from standard input: $(cat out)"
 

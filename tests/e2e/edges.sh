@@ -93,7 +93,7 @@ wait_exit 5
 echo "ok: the game plays on with nobody reading, and Print Screen reads no FIFO"
 
 # A record file on a full disk: told at the first key, the game plays on
-# to its end, which has the status of a record file that cannot be written.
+# to its end, which is then a failure.
 start_game --record /dev/full
 expect_window "$WORK/replay/0001.png" "the title screen"
 press space
@@ -102,7 +102,7 @@ press Escape
 expect_window "$WORK/replay/0003.png" "the credits" 15
 press_last space
 wait_exit 5
-[ "$STATUS" = 2 ] || fail "--record /dev/full: status $STATUS, not 2"
+[ "$STATUS" = 1 ] || fail "--record /dev/full: status $STATUS, not 1"
 [ "$(cat "$WORK/stderr")" = 'pelligran: cannot record to /dev/full: No space left on device' ] ||
     fail "--record /dev/full: standard error: $(cat "$WORK/stderr")"
 echo "ok: a full disk under the recording, told once"
