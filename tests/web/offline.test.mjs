@@ -17,7 +17,8 @@ const cacheNames = async (page) => (await page.evaluate(() => caches.keys())).so
 // Waits until the newest service worker of the page's registration, the
 // one an update finds now or found before, has taken over, or was given
 // up: its state then. Its activation ends only once the other builds'
-// caches are deleted, and the worker is claimed.
+// caches are deleted, and the worker is claimed. A worker stuck on its way
+// gives its state after a minute, so that the test fails instead of hanging.
 const newestWorkerSettled = (page) => page.evaluate(async () => {
     const registration = await navigator.serviceWorker.getRegistration();
     await registration.update();
@@ -25,6 +26,7 @@ const newestWorkerSettled = (page) => page.evaluate(async () => {
     await new Promise((done) => {
         const settled = () => ["activated", "redundant"].includes(worker.state) && done();
         worker.addEventListener("statechange", settled);
+        setTimeout(done, 60000);
         settled();
     });
     return worker.state;
