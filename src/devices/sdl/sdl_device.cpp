@@ -1,5 +1,6 @@
 // The SDL2 window: shows the frame letterboxed at any window size, turns key
-// events into PC keys, and plays the speaker's square wave through SDL audio.
+// and mouse events into PC keys, and plays the speaker's square wave through
+// SDL audio.
 //
 // The picture goes through the window surface with framebuffer acceleration
 // off, so no OpenGL stack is loaded: the process stays near 13 MB instead of
@@ -31,6 +32,7 @@
 #include "bgi/palette.h"
 #include "devices/frame_pacing.h"
 #include "devices/input_keys.h"
+#include "devices/letterbox.h"
 #include "devices/pc_keys.h"
 #include "devices/sdl/speaker.h"
 
@@ -175,17 +177,7 @@ unsigned pc_modifiers(unsigned sdl_mod) {
     return pc;
 }
 
-// The largest 4:3 rectangle that fits a w x h window, centred.
-SDL_Rect letterbox(int w, int h) {
-    int pw = w;
-    int ph = w * 3 / 4;
-    if (ph > h) {
-        ph = h;
-        pw = h * 4 / 3;
-    }
-    return {(w - pw) / 2, (h - ph) / 2, pw, ph};
-}
-
+SDL_Rect sdl_rect(const WindowArea& area) { return {area.left, area.top, area.width, area.height}; }
 
 constexpr const char* kWindowTitle = "Pelligran";
 
@@ -236,9 +228,7 @@ public:
     // method's window goes beside the line being typed.
     void reading_line(std::optional<ScreenArea> cell) override {
         if (!cell) return;
-        const SDL_Rect place = window_letterbox();
-        SDL_Rect at{place.x + cell->left * place.w / bgi::kScreenWidth, place.y + cell->top * place.h / bgi::kScreenHeight,
-                    cell->width * place.w / bgi::kScreenWidth, cell->height * place.h / bgi::kScreenHeight};
+        SDL_Rect at = sdl_rect(window_area(window_letterbox(), *cell));
         SDL_SetTextInputRect(&at);
     }
 
@@ -344,13 +334,14 @@ private:
         if (!rows.empty()) bgi::convert_rows(pacing_.shown(), rows.top, rows.bottom - rows.top + 1, pixels_.data());
         SDL_Surface* surface = SDL_GetWindowSurface(window_.get());
         if (!surface) return;  // mid-resize: the size change that follows shows it
-        const SDL_Rect place = letterbox(surface->w, surface->h);
-        const int scale = place.h / bgi::kScreenHeight;
-        const bool only_unshown = !whole_window_ && place.h == scale * bgi::kScreenHeight;
+        const WindowArea picture = letterbox(surface->w, surface->h);
+        const SDL_Rect place = sdl_rect(picture);
+        const std::optional<int> scale = whole_scale(picture);
+        const bool only_unshown = !whole_window_ && scale.has_value();
         if (only_unshown && rows.empty()) return;
         const SDL_Rect from{rows.left, rows.top, rows.right - rows.left + 1, rows.bottom - rows.top + 1};
         if (only_unshown) {
-            SDL_Rect to{place.x + from.x * scale, place.y + from.y * scale, from.w * scale, from.h * scale};
+            SDL_Rect to{place.x + from.x * *scale, place.y + from.y * *scale, from.w * *scale, from.h * *scale};
             SDL_BlitScaled(picture_.get(), &from, surface, &to);
             SDL_UpdateWindowSurfaceRects(window_.get(), &to, 1);
         } else {
@@ -395,9 +386,9 @@ private:
             if (event.type == SDL_MOUSEBUTTONDOWN) title_back();
             if (event.button.button != SDL_BUTTON_LEFT) break;
             if (event.type == SDL_MOUSEBUTTONDOWN) {
-                keys_.pointer().press(screen_point(event.button.x, event.button.y));
+                keys_.pointer().press(mouse_pixel(event.button.x, event.button.y));
             } else {
-                keys_.pointer().release(screen_point(event.button.x, event.button.y));
+                keys_.pointer().release(mouse_pixel(event.button.x, event.button.y));
             }
             break;
         default:
@@ -451,20 +442,15 @@ private:
 
     // Where the screen stands in the window, in the window's coordinates,
     // which are the mouse's.
-    SDL_Rect window_letterbox() const {
+    WindowArea window_letterbox() const {
         int w = 0, h = 0;
         SDL_GetWindowSize(window_.get(), &w, &h);
         return letterbox(w, h);
     }
 
-    // The screen's pixel under a point of the window; over the letterbox's
-    // bars, the nearest one at the screen's edge.
-    ScreenPoint screen_point(int x, int y) const {
-        const SDL_Rect place = window_letterbox();
-        if (place.w <= 0 || place.h <= 0) return {0, 0};
-        return {std::clamp((x - place.x) * bgi::kScreenWidth / place.w, 0, bgi::kScreenWidth - 1),
-                std::clamp((y - place.y) * bgi::kScreenHeight / place.h, 0, bgi::kScreenHeight - 1)};
-    }
+    // The screen's pixel under the mouse; over the bars, the nearest one at
+    // the screen's edge.
+    ScreenPoint mouse_pixel(int x, int y) const { return screen_point(window_letterbox(), {x, y}); }
 
     void pointer_moved() {
         pointer_moved_ms_ = elapsed_ms();
