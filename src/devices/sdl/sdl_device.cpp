@@ -11,21 +11,16 @@
 #include <SDL_syswm.h>
 #include <fcntl.h>
 #include <poll.h>
-#include <pthread.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
-#include <cmath>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
-#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -35,6 +30,7 @@
 #include "devices/letterbox.h"
 #include "devices/pc_keys.h"
 #include "devices/sdl/speaker.h"
+#include "devices/sdl/stop_signals.h"
 
 namespace devices {
 
@@ -52,20 +48,6 @@ constexpr double kPointerHidesAfterMs = 2000;
 double clock_ms() {
     static const auto epoch = std::chrono::steady_clock::now();
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - epoch).count();
-}
-
-// A stop signal sets the flag and wakes the wait: through the pipe when it
-// sleeps on the X connection, with a quit event while SDL's event queue
-// exists. The mutex keeps SDL from starting or stopping under the push.
-std::atomic<int> stop_signal{0};
-std::array<int, 2> stop_pipe{-1, -1};
-std::mutex events_mutex;
-bool events_running = false;
-
-// The shell's status of a process ended by the signal; main ends by the
-// signal itself once the run has cleaned up.
-void throw_if_stopped() {
-    if (stop_signal != 0) throw RunEnded{128 + stop_signal};
 }
 
 // While SDL looks for a screen or a sound card, the libraries it tries
@@ -103,7 +85,7 @@ void ask_for_a_real_screen() {
 }
 
 bool start_sdl(std::string& why) {
-    const std::lock_guard lock(events_mutex);
+    SdlStartingOrStopping starting;
     ask_for_a_real_screen();
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
@@ -114,7 +96,7 @@ bool start_sdl(std::string& why) {
         SDL_Quit();
         return false;
     }
-    events_running = true;
+    starting.mark_running(true);
     return true;
 }
 
@@ -124,8 +106,8 @@ struct SdlStarted {
     SdlStarted(const SdlStarted&) = delete;
     SdlStarted& operator=(const SdlStarted&) = delete;
     ~SdlStarted() {
-        const std::lock_guard lock(events_mutex);
-        events_running = false;
+        SdlStartingOrStopping stopping;
+        stopping.mark_running(false);
         SDL_Quit();
     }
 };
@@ -299,7 +281,7 @@ private:
     }
 
     bool wait_on_connection(double until) {
-        std::array<pollfd, 2> ready{{{connection_, POLLIN, 0}, {stop_pipe[0], POLLIN, 0}}};
+        std::array<pollfd, 2> ready{{{connection_, POLLIN, 0}, {stop_signal_descriptor(), POLLIN, 0}}};
         timespec timeout{};
         const bool forever = until == kNever;
         if (!forever) {
@@ -511,43 +493,6 @@ std::shared_ptr<Device> open_sdl_device(const WindowOptions& options, std::strin
     if (!device->create_window(options, why)) return nullptr;
     throw_if_stopped();
     return device;
-}
-
-void catch_stop_signals() {
-    sigset_t stops;
-    sigemptyset(&stops);
-    sigaddset(&stops, SIGINT);
-    sigaddset(&stops, SIGTERM);
-    // Blocked before any other thread exists, the signals reach only the waiter.
-    pthread_sigmask(SIG_BLOCK, &stops, nullptr);
-    if (pipe2(stop_pipe.data(), O_CLOEXEC | O_NONBLOCK) != 0) stop_pipe = {-1, -1};
-    std::thread([stops] {
-        int signal = 0;
-        while (sigwait(&stops, &signal) == 0) {
-            int none = 0;
-            stop_signal.compare_exchange_strong(none, signal);
-            [[maybe_unused]] const ssize_t woken = write(stop_pipe[1], "", 1);
-            const std::lock_guard lock(events_mutex);
-            if (events_running) {
-                SDL_Event quit{};
-                quit.type = SDL_QUIT;
-                SDL_PushEvent(&quit);
-            }
-        }
-    }).detach();
-}
-
-void end_by_caught_stop_signal() {
-    const int signal = stop_signal;
-    if (signal == 0) return;
-    std::fflush(nullptr);
-    std::signal(signal, SIG_DFL);
-    sigset_t caught;
-    sigemptyset(&caught);
-    sigaddset(&caught, signal);
-    // Raised at this thread with the signal unblocked, it is not the waiter's.
-    pthread_sigmask(SIG_UNBLOCK, &caught, nullptr);
-    raise(signal);
 }
 
 }  // namespace devices
