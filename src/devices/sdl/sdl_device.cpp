@@ -9,9 +9,7 @@
 
 #include <SDL.h>
 #include <SDL_syswm.h>
-#include <fcntl.h>
 #include <poll.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -29,6 +27,7 @@
 #include "devices/input_keys.h"
 #include "devices/letterbox.h"
 #include "devices/pc_keys.h"
+#include "devices/sdl/quiet_libraries.h"
 #include "devices/sdl/speaker.h"
 #include "devices/sdl/stop_signals.h"
 
@@ -50,28 +49,6 @@ double clock_ms() {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - epoch).count();
 }
 
-// While SDL looks for a screen or a sound card, the libraries it tries
-// write their complaints (Wayland without XDG_RUNTIME_DIR, for one) straight
-// to standard error; none of it concerns the player, so it goes nowhere.
-class StandardErrorSilenced {
-public:
-    StandardErrorSilenced() : saved_(dup(STDERR_FILENO)) {
-        const int nowhere = open("/dev/null", O_WRONLY | O_CLOEXEC);
-        if (saved_ >= 0 && nowhere >= 0) dup2(nowhere, STDERR_FILENO);
-        if (nowhere >= 0) close(nowhere);
-    }
-    ~StandardErrorSilenced() {
-        if (saved_ < 0) return;
-        dup2(saved_, STDERR_FILENO);
-        close(saved_);
-    }
-    StandardErrorSilenced(const StandardErrorSilenced&) = delete;
-    StandardErrorSilenced& operator=(const StandardErrorSilenced&) = delete;
-
-private:
-    int saved_;
-};
-
 // Left to itself SDL falls back to drawing offscreen, in no window at all;
 // unless SDL_VIDEODRIVER names a driver, only those that show a picture will do.
 void ask_for_a_real_screen() {
@@ -84,13 +61,16 @@ void ask_for_a_real_screen() {
     SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
 }
 
+// SDL's own messages are off for good, on every thread; the libraries'
+// go nowhere while the video starts. The audio starts later, on the
+// speaker's thread (speaker.h).
 bool start_sdl(std::string& why) {
     SdlStartingOrStopping starting;
     ask_for_a_real_screen();
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_LogSetOutputFunction([](void*, int, SDL_LogPriority, const char*) {}, nullptr);
-    const StandardErrorSilenced quiet;
+    const StderrMuted quiet;
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         why = SDL_GetError();
         SDL_Quit();
@@ -201,10 +181,8 @@ public:
         return wait_for_key(deadline_ms, true, static_cast<double>(next_poll_ms));
     }
 
-    void tone(int hz) override {
-        const StandardErrorSilenced quiet;  // the speaker may open SDL's audio
-        speaker_.set(hz, clock_ms());
-    }
+    // The speaker's thread opens the audio device; the game does not wait.
+    void tone(int hz) override { speaker_.set(hz, clock_ms()); }
 
     // Text input stays on, since the letter keys come with it; an input
     // method's window goes beside the line being typed.
