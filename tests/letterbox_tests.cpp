@@ -101,8 +101,9 @@ TEST(Letterbox, ThePixelsMiddleIsUnderThatPixel) {
                 << back.y;
         }
     }
-    EXPECT_EQ(devices::window_point(devices::letterbox(1320, 960), {10, 20}), (WindowPoint{20 + 10 * 2 + 1, 20 * 2 + 1}))
-        << "at a whole scale: the picture's corner, the pixels before, and half a pixel";
+    // At a whole scale: the picture's corner, the pixels before, and half a pixel.
+    const WindowArea bars_beside = devices::letterbox(1320, 960);
+    EXPECT_EQ(devices::window_point(bars_beside, {10, 20}), (WindowPoint{20 + 2 * 10 + 1, 2 * 20 + 1}));
 }
 
 TEST(Letterbox, AnAreaOfTheScreenScalesWithThePicture) {

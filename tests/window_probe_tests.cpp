@@ -19,7 +19,6 @@
 
 namespace {
 
-using window_probe::Options;
 using window_probe::Recording;
 using window_probe::SyscallCount;
 
@@ -130,8 +129,7 @@ const char* const kTrace[] = {
     "100 1001.200000 <... ppoll resumed>) = 1 ([{fd=3, revents=POLLIN}]) <1.200000>",
     "100 1001.200100 recvmsg(3, {msg_namelen=0}, 0) = 32 <0.000010>",
     "100 1001.200200 recvmsg(3, {msg_namelen=0}, 0) = -1 EAGAIN (Resource temporarily unavailable) <0.000005>",
-    "100 1001.200300 ppoll([{fd=3, events=POLLIN}], 2, {tv_sec=0, tv_nsec=499000000}, NULL, 8) = 0 (Timeout) "
-    "<0.499500>",
+    "100 1001.200300 ppoll([{fd=3, events=POLLIN}], 1, {tv_sec=0, tv_nsec=499000000}, NULL, 8) = 0 <0.499500>",
     "100 1001.700000 poll([{fd=3, events=POLLIN}], 1, 0) = 0 (Timeout) <0.000004>",
     "101 1002.000000 <... futex resumed>) = 0 <1.900000>",
     "101 1002.000100 futex(0x7f00, FUTEX_WAKE_PRIVATE, 1) = 0 <0.000008>",

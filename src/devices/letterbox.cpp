@@ -36,8 +36,8 @@ WindowPoint window_point(const WindowArea& picture, ScreenPoint pixel) {
 
 WindowArea window_area(const WindowArea& picture, const ScreenArea& area) {
     return {picture.left + area.left * picture.width / bgi::kScreenWidth,
-            picture.top + area.top * picture.height / bgi::kScreenHeight, area.width * picture.width / bgi::kScreenWidth,
-            area.height * picture.height / bgi::kScreenHeight};
+            picture.top + area.top * picture.height / bgi::kScreenHeight,
+            area.width * picture.width / bgi::kScreenWidth, area.height * picture.height / bgi::kScreenHeight};
 }
 
 }  // namespace devices
