@@ -1,9 +1,12 @@
 // Standard error muted around SDL's start, and ALSA's error handler.
 #include "devices/sdl/quiet_libraries.h"
 
+#include <SDL.h>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <unistd.h>
+
+#include <cstring>
 
 namespace devices {
 
@@ -32,8 +35,12 @@ void say_nothing(const char*, int, const char*, int, const char*, ...) {}
 }  // namespace
 
 void quiet_alsa() {
-    // Never loads ALSA itself: the handler holds while SDL keeps the library
-    // loaded, which it does until the audio stops.
+    // Under another driver ALSA is not there to quiet, and even a dlopen
+    // that loads nothing reads the loader's cache, some 200 kB.
+    const char* driver = SDL_GetCurrentAudioDriver();
+    if (!driver || std::strcmp(driver, "alsa") != 0) return;
+    // The library SDL has loaded: the handler holds while SDL keeps it,
+    // which it does until the audio stops.
     void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD);
     if (!alsa) return;
     if (auto set_handler = reinterpret_cast<SetAlsaErrorHandler>(dlsym(alsa, "snd_lib_error_set_handler"))) {

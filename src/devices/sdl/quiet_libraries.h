@@ -22,9 +22,9 @@ private:
     int saved_;
 };
 
-// If SDL has loaded ALSA, its complaints (no card, no default device, a
-// sound server's plugin that finds no server) go from now on to a handler
-// that says nothing. The speaker's thread opens the audio device with this,
+// When SDL's audio has started on ALSA, ALSA's complaints (no card, no
+// default device, a sound server's plugin that finds no server) go from now
+// on to a handler that says nothing. The speaker's thread opens the audio device with this,
 // leaving standard error alone; SDL's own messages are off from its start.
 void quiet_alsa();
 

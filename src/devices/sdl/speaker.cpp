@@ -115,7 +115,6 @@ std::uint32_t Speaker::open_audio() {
     want.format = AUDIO_S16SYS;
     want.channels = 1;
     want.samples = kBufferSamples;
-    // Called on SDL's audio thread.
     want.callback = [](void* speaker, Uint8* stream, int length) {
         static_cast<Speaker*>(speaker)->fill(reinterpret_cast<std::int16_t*>(stream),
                                              length / static_cast<int>(sizeof(std::int16_t)));

@@ -49,7 +49,7 @@ private:
     // The speaker's thread: opens and closes the device as asked.
     void keep_device();
     std::uint32_t open_audio();  // SDL's device, 0 when none opens
-    void fill(std::int16_t* out, int samples);
+    void fill(std::int16_t* out, int samples);  // on SDL's audio thread
 
     // The game's side; asked_open_ is written under the mutex, which the
     // speaker's thread reads it under.
