@@ -1,11 +1,12 @@
 // The speaker's square wave, fed to SDL audio sample by sample.
 #include "devices/sdl/speaker.h"
 
-#include <fcntl.h>
-#include <unistd.h>
+#include <SDL.h>
 
 #include <cmath>
 #include <limits>
+
+#include "devices/sdl/quiet_libraries.h"
 
 namespace devices {
 
@@ -18,30 +19,7 @@ constexpr int kBufferSamples = 512;
 // before a tone's end is known; the silence that leads on each opened device
 // covers that, and it is all the delay a tone has beyond the opening.
 constexpr int kLeadSamples = 2 * kBufferSamples;
-constexpr Sint16 kAmplitude = 6000;
-
-// Audio back ends that find no device say so on standard error, ALSA at
-// length; the game is to go silent without a word.
-class StderrMuted {
-public:
-    StderrMuted() : saved_(dup(STDERR_FILENO)) {
-        const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
-        if (null >= 0) {
-            dup2(null, STDERR_FILENO);
-            ::close(null);
-        }
-    }
-    StderrMuted(const StderrMuted&) = delete;
-    StderrMuted& operator=(const StderrMuted&) = delete;
-    ~StderrMuted() {
-        if (saved_ < 0) return;
-        dup2(saved_, STDERR_FILENO);
-        ::close(saved_);
-    }
-
-private:
-    int saved_;
-};
+constexpr std::int16_t kAmplitude = 6000;
 
 }  // namespace
 
@@ -87,7 +65,7 @@ Speaker::~Speaker() {
 // speaker goes. Without a working audio driver the game stays silent, and
 // does not ask again.
 void Speaker::keep_device() {
-    SDL_AudioDeviceID device = 0;
+    std::uint32_t device = 0;
     bool audio_started = false;
     std::unique_lock lock(mutex_);
     for (;;) {
@@ -102,8 +80,12 @@ void Speaker::keep_device() {
         lock.unlock();
         bool failed = false;
         if (device == 0) {
-            const StderrMuted quiet;
-            audio_started = audio_started || SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+            // A back end that finds no device says so: the game is to go
+            // silent without a word.
+            if (!audio_started) {
+                audio_started = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+                if (audio_started) quiet_alsa();
+            }
             if (audio_started) device = open_audio();
             failed = device == 0;
         } else {
@@ -127,38 +109,35 @@ void Speaker::keep_device() {
     SDL_TLSCleanup();
 }
 
-SDL_AudioDeviceID Speaker::open_audio() {
+std::uint32_t Speaker::open_audio() {
     SDL_AudioSpec want{};
     want.freq = kRate;
     want.format = AUDIO_S16SYS;
     want.channels = 1;
     want.samples = kBufferSamples;
-    want.callback = &Speaker::fill;
+    want.callback = [](void* speaker, Uint8* stream, int length) {
+        static_cast<Speaker*>(speaker)->fill(reinterpret_cast<std::int16_t*>(stream),
+                                             length / static_cast<int>(sizeof(std::int16_t)));
+    };
     want.userdata = this;
     const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
     if (device != 0) SDL_PauseAudioDevice(device, 0);
     return device;
 }
 
-// Runs on SDL's audio thread.
-void SDLCALL Speaker::fill(void* userdata, Uint8* stream, int length) {
-    Speaker& s = *static_cast<Speaker*>(userdata);
-    const std::lock_guard lock(s.mutex_);
-    auto* out = reinterpret_cast<Sint16*>(stream);
-    const int samples = length / static_cast<int>(sizeof(Sint16));
+void Speaker::fill(std::int16_t* out, int samples) {
+    const std::lock_guard lock(mutex_);
     for (int i = 0; i < samples; ++i) {
-        while (s.segments_.size() > 1 && s.segments_.front().played >= s.segments_.front().samples) {
-            s.segments_.pop_front();
-        }
-        Segment& now = s.segments_.front();
+        while (segments_.size() > 1 && segments_.front().played >= segments_.front().samples) segments_.pop_front();
+        Segment& now = segments_.front();
         ++now.played;
         if (now.hz == 0) {
             out[i] = 0;
             continue;
         }
-        s.phase_ += static_cast<double>(now.hz) / kRate;
-        if (s.phase_ >= 1) s.phase_ -= 1;
-        out[i] = s.phase_ < 0.5 ? kAmplitude : static_cast<Sint16>(-kAmplitude);
+        phase_ += static_cast<double>(now.hz) / kRate;
+        if (phase_ >= 1) phase_ -= 1;
+        out[i] = phase_ < 0.5 ? kAmplitude : static_cast<std::int16_t>(-kAmplitude);
     }
 }
 

@@ -1,8 +1,6 @@
 // The PC speaker of the window: a square wave through SDL audio.
 #pragma once
 
-#include <SDL.h>
-
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -13,11 +11,13 @@ namespace devices {
 
 // The audio device is opened at the first tone and closed after a spell of
 // silence: an open device keeps a thread and a sound server busy, which a
-// game waiting for a key must not. A thread of the speaker's own opens and
-// closes it, so the game never waits for either: opening through a sound
-// server takes a couple of milliseconds once the audio subsystem is up (it
-// stays up), closing over 20, while SDL lets the device's buffers drain.
-// A tone that comes while the device closes sounds once it has reopened.
+// game waiting for a key must not. A thread of the speaker's own starts
+// SDL's audio, opens and closes the device, so the game never waits for
+// either: opening through a sound server takes a couple of milliseconds once
+// the audio subsystem is up (it stays up), closing over 20, while SDL lets
+// the device's buffers drain. A tone that comes while the device closes
+// sounds once it has reopened. That thread leaves standard error alone, which
+// the game's thread writes to (quiet_libraries.h).
 //
 // Tones are laid end to end in samples, each as long as the time from its
 // start to the next change, so a beep lasts its delay to the sample whatever
@@ -48,8 +48,8 @@ private:
 
     // The speaker's thread: opens and closes the device as asked.
     void keep_device();
-    SDL_AudioDeviceID open_audio();
-    static void SDLCALL fill(void* userdata, Uint8* stream, int length);
+    std::uint32_t open_audio();  // SDL's device, 0 when none opens
+    void fill(std::int16_t* out, int samples);  // on SDL's audio thread
 
     // The game's side; asked_open_ is written under the mutex, which the
     // speaker's thread reads it under.
