@@ -60,7 +60,9 @@ public:
     std::uint64_t positions_searched() const { return searched_; }
 
 private:
-    struct BoundReached {};  // thrown from deep in a search, caught by the question
+    // Thrown from deep in a search, caught by the question: the bound was
+    // reached, or the table contradicts itself.
+    struct NotKnown {};
 
     void count_position();
     Fewest find_fewest(Bits marbles);
