@@ -46,7 +46,8 @@ Solver::Solver(Bits holes, const WinnableTable* table, SearchBound bound)
 // Every position a search works through, rather than finds settled, counts
 // against the bound. What it settled before stays settled for the next question.
 void Solver::count_position() {
-    if (searched_ >= bound_.positions) throw NotKnown{};
+    if (searched_ >= bound_.positions || (bound_.stop && bound_.stop->load(std::memory_order_relaxed)))
+        throw NotKnown{};
     ++searched_;
 }
 

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cstdio>
 #include <cstring>
@@ -40,6 +41,8 @@ using namespace solve;
 using game_test::BoardText;
 
 namespace {
+
+const Bits kStart = kCrossHoles & ~bit(kCentre);
 
 Board board_of(const BoardText& rows) {
     game_test::set_board(rows);
@@ -394,6 +397,27 @@ TEST(Solver, StopsAtItsBoundWithNotKnownAndKeepsWhatItSettled) {
     EXPECT_EQ(no_search.positions_searched(), 0u);
 }
 
+TEST(Solver, StopsAtItsNextPositionOnceToldToAndAnswersWhatNeedsNoSearch) {
+    Bits grid = 0;
+    for (int c = 0; c < 7; ++c)
+        for (int r = 0; r < 7; ++r) grid |= bit(hole_index(c, r));
+    std::atomic<bool> stop{true};
+    // Boards that need a search work through no position: the grid's, far
+    // past the bound, and the cross with the top hole empty, which no game
+    // reaches. The table still answers the start.
+    Solver on_the_grid(grid, &WinnableTable::built_in(), {kSearchBound.positions, &stop});
+    EXPECT_FALSE(on_the_grid.fewest(grid & ~bit(kCentre)).has_value());
+    EXPECT_EQ(on_the_grid.positions_searched(), 0u);
+    Solver on_the_cross(kCrossHoles, &WinnableTable::built_in(), {kSearchBound.positions, &stop});
+    EXPECT_FALSE(on_the_cross.fewest(kCrossHoles & ~bit(hole_index(3, 0))).has_value());
+    EXPECT_FALSE(on_the_cross.to_one(kCrossHoles & ~bit(hole_index(3, 0)), hole_index(3, 0)).known);
+    EXPECT_EQ(on_the_cross.positions_searched(), 0u);
+    EXPECT_EQ(on_the_cross.fewest(kStart).value().marbles, 1);
+    // Let go, the same solver searches again.
+    stop = false;
+    EXPECT_TRUE(on_the_cross.to_one(kCrossHoles & ~bit(hole_index(3, 0)), hole_index(3, 0)).known);
+}
+
 // ---- The table
 
 namespace {
@@ -418,8 +442,6 @@ std::uint32_t word_at(const std::string& bytes, std::size_t at) {
 }
 
 // Where the header of the table file keeps what it says of itself.
-const Bits kStart = kCrossHoles & ~bit(kCentre);
-
 constexpr std::size_t kLevelsSettled = 4, kSets = 8, kFirstSetHeader = 12, kSetHeader = 4 + 16 * 16;
 
 }  // namespace
