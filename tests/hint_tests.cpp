@@ -1,15 +1,19 @@
-// F1's hint in the window: where the census table is looked for, and that
-// only the table the build made is taken, never waiting on what stands in
-// its place.
+// F1's hint in the window: where the census table is looked for, that only
+// the table the build made is taken, never waiting on what stands in its
+// place, and the worker that answers off the game's thread, one board at a
+// time, keeping its answers.
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <random>
+#include <semaphore>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -161,6 +165,122 @@ TEST_F(HintTable, AFileItCannotReadIsRefusedWithTheSystemsReason) {
     std::string bytes;
     EXPECT_EQ(program::read_table({locked}, kBuilt, bytes),
               "cannot read the census table " + locked.string() + ": Permission denied");
+}
+
+// ---- The worker
+
+// A view of a board of its own: the start with `hole` empty.
+view::GameView board_view(int hole) {
+    view::GameView shown;
+    for (int c = 0; c < 7; ++c)
+        for (int r = 0; r < 7; ++r) shown.board[c][r] = static_cast<std::int16_t>(7 * c + r == hole ? 0 : 1);
+    return shown;
+}
+
+// Waits for the worker to say that an answer has come: an event, with a
+// limit far beyond any answer here only so that a fault fails the test.
+bool answer_came(const program::HintWorker& worker) {
+    pollfd ready{worker.answered_descriptor(), POLLIN, 0};
+    return poll(&ready, 1, 30000) == 1;
+}
+
+// An answer that waits to be let go, as a long search does, or for its
+// stop; it counts its calls and how many run at once.
+struct HeldAnswer {
+    std::counting_semaphore<64> started{0}, let_go{0};
+    std::atomic<int> calls{0}, running{0}, most_running{0};
+
+    program::HintWorker::Answer function() {
+        return [this](const program::Cells& cells, const std::atomic<bool>& stop) {
+            ++calls;
+            most_running = std::max(most_running.load(), ++running);
+            started.release();
+            while (!stop && !let_go.try_acquire()) std::this_thread::yield();
+            --running;
+            return stop ? std::string("cut short") : "answer for " + std::to_string(hole_of(cells));
+        };
+    }
+    static int hole_of(const program::Cells& cells) {
+        for (int c = 0; c < 7; ++c)
+            for (int r = 0; r < 7; ++r)
+                if (cells[c][r] == 0) return 7 * c + r;
+        return -1;
+    }
+};
+
+TEST(HintWorker, AnswersOffTheAskersThreadAndAgainAtOnce) {
+    HeldAnswer held;
+    program::HintWorker worker(held.function());
+    EXPECT_EQ(worker.ask(board_view(24)), std::nullopt);
+    held.started.acquire();
+    // Asked again while it searches: the same search goes on.
+    EXPECT_EQ(worker.ask(board_view(24)), std::nullopt);
+    EXPECT_EQ(worker.known(board_view(24)), std::nullopt);
+    held.let_go.release();
+    ASSERT_TRUE(answer_came(worker));
+    EXPECT_EQ(worker.known(board_view(24)), "answer for 24");
+    EXPECT_EQ(worker.ask(board_view(24)), "answer for 24");
+    EXPECT_EQ(held.calls, 1);
+    // known() emptied the descriptor: no answer is waiting to be told.
+    pollfd ready{worker.answered_descriptor(), POLLIN, 0};
+    EXPECT_EQ(poll(&ready, 1, 0), 0);
+}
+
+TEST(HintWorker, AnotherBoardEndsTheSearchUnderWayWhoseAnswerIsDropped) {
+    HeldAnswer held;
+    program::HintWorker worker(held.function());
+    worker.ask(board_view(24));
+    held.started.acquire();
+    worker.ask(board_view(3));
+    held.started.acquire();  // the second search began: the first was stopped for it
+    held.let_go.release();
+    ASSERT_TRUE(answer_came(worker));
+    EXPECT_EQ(worker.known(board_view(3)), "answer for 3");
+    EXPECT_EQ(worker.known(board_view(24)), std::nullopt);
+    EXPECT_EQ(held.most_running, 1);
+    // The board of the search that was stopped is searched anew.
+    EXPECT_EQ(worker.ask(board_view(24)), std::nullopt);
+    held.started.acquire();
+    held.let_go.release();
+    ASSERT_TRUE(answer_came(worker));
+    EXPECT_EQ(worker.known(board_view(24)), "answer for 24");
+    EXPECT_EQ(held.calls, 3);
+}
+
+TEST(HintWorker, GoesWithoutWaitingForTheSearchUnderWay) {
+    HeldAnswer held;
+    {
+        program::HintWorker worker(held.function());
+        worker.ask(board_view(24));
+        held.started.acquire();
+    }  // never let go: only the stop ends the search
+    EXPECT_EQ(held.running, 0);
+    // A worker never asked starts no thread and goes at once too.
+    const program::HintWorker unasked(held.function());
+}
+
+TEST(HintWorker, KeepsTheAnswersOfTheLastBoardsAsked) {
+    std::atomic<int> calls{0};
+    program::HintWorker worker([&](const program::Cells& cells, const std::atomic<bool>&) {
+        ++calls;
+        return std::to_string(cells[0][0]);
+    });
+    // Boards told apart by the first nine cells, n in binary.
+    const auto board = [](int n) {
+        view::GameView shown = board_view(-1);
+        for (int i = 0; i < 9; ++i) shown.board[i / 7][i % 7] = static_cast<std::int16_t>(n >> i & 1);
+        return shown;
+    };
+    for (int n = 0; n < 300; ++n) {
+        ASSERT_EQ(worker.ask(board(n)), std::nullopt);
+        ASSERT_TRUE(answer_came(worker));
+        ASSERT_NE(worker.known(board(n)), std::nullopt) << n;
+    }
+    EXPECT_EQ(calls, 300);
+    // The last 256 answer at once; the oldest were let go.
+    EXPECT_NE(worker.ask(board(299)), std::nullopt);
+    EXPECT_NE(worker.ask(board(44)), std::nullopt);
+    EXPECT_EQ(worker.ask(board(43)), std::nullopt);
 }
 
 }  // namespace

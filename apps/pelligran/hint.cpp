@@ -1,10 +1,14 @@
 #include "hint.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <span>
 #include <system_error>
+#include <utility>
 
 #include "formats/files.h"
 #include "formats/sha256.h"
@@ -21,6 +25,9 @@ namespace program {
 namespace {
 
 constexpr TableDigest kBuiltTable{PELLIGRAN_TABLE_SIZE, PELLIGRAN_TABLE_SHA256};
+
+// Answers kept: far more boards than a game shows, a few kilobytes.
+constexpr std::size_t kKeptAnswers = 256;
 
 struct InstalledTable {
     std::string bytes;
@@ -89,8 +96,84 @@ std::string read_table(const std::vector<std::filesystem::path>& places, const T
     return "no census table at " + looked;
 }
 
-std::string hint(const view::GameView& shown) {
-    return solve::hint_text(solve::hint_for(solve::board_from_cells(shown.board), &installed_table()));
+std::string hint(const Cells& cells, const std::atomic<bool>& stop) {
+    const solve::SearchBound bound{solve::kSearchBound.positions, &stop};
+    return solve::hint_text(solve::hint_for(solve::board_from_cells(cells), &installed_table(), bound));
+}
+
+HintWorker::HintWorker(Answer answer) : answer_(std::move(answer)) {
+    if (pipe2(answered_.data(), O_CLOEXEC | O_NONBLOCK) != 0) answered_ = {-1, -1};
+}
+
+HintWorker::~HintWorker() {
+    {
+        const std::lock_guard lock(mutex_);
+        ending_ = true;
+        stop_ = true;
+    }
+    asked_.notify_one();
+    if (thread_.joinable()) thread_.join();
+    for (const int fd : answered_)
+        if (fd >= 0) close(fd);
+}
+
+HintWorker::Board HintWorker::board_of(const view::GameView& shown) {
+    Board board;
+    std::memcpy(board.cells, shown.board, sizeof board.cells);
+    return board;
+}
+
+std::optional<std::string> HintWorker::ask(const view::GameView& shown) {
+    const Board board = board_of(shown);
+    {
+        const std::lock_guard lock(mutex_);
+        if (const auto kept = answers_.find(board); kept != answers_.end()) return kept->second;
+        if (answering_ == board && !stop_) return std::nullopt;
+        wanted_ = board;
+        if (answering_) stop_ = true;
+        if (!thread_.joinable()) thread_ = std::thread(&HintWorker::work, this);
+    }
+    asked_.notify_one();
+    return std::nullopt;
+}
+
+std::optional<std::string> HintWorker::known(const view::GameView& shown) {
+    // Emptied before the answers are looked at, so that one that comes in
+    // between still wakes the window.
+    char bytes[64];
+    while (answered_[0] >= 0 && read(answered_[0], bytes, sizeof bytes) > 0) {
+    }
+    const std::lock_guard lock(mutex_);
+    if (const auto kept = answers_.find(board_of(shown)); kept != answers_.end()) return kept->second;
+    return std::nullopt;
+}
+
+// One board at a time: the one wanted last. An answer cut short because
+// another board was wanted meanwhile is no answer, and is dropped.
+void HintWorker::work() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        asked_.wait(lock, [&] { return ending_ || wanted_; });
+        if (ending_) return;
+        answering_ = std::exchange(wanted_, std::nullopt);
+        stop_ = false;
+        const Board board = *answering_;
+        lock.unlock();
+        std::string answer = answer_(board.cells, stop_);
+        lock.lock();
+        answering_.reset();
+        if (!stop_) keep(board, std::move(answer));
+    }
+}
+
+void HintWorker::keep(const Board& board, std::string answer) {
+    if (kept_in_order_.size() == kKeptAnswers) {
+        answers_.erase(kept_in_order_.front());
+        kept_in_order_.pop_front();
+    }
+    answers_.emplace(board, std::move(answer));
+    kept_in_order_.push_back(board);
+    [[maybe_unused]] const ssize_t woken = write(answered_[1], "", 1);
 }
 
 }  // namespace program

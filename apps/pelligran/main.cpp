@@ -99,7 +99,8 @@ int main(int argc, char** argv) {
     };
 
     devices::catch_stop_signals();
-    const devices::WindowOptions window{options.full_screen, options.scale, save_screenshot, program::hint};
+    const devices::WindowOptions window{options.full_screen, options.scale, save_screenshot,
+                                        std::make_shared<program::HintWorker>(program::hint)};
     const auto open = [&](std::string& reason) -> std::shared_ptr<devices::Device> {
         std::shared_ptr<devices::Device> device = devices::open_sdl_device(window, reason);
         if (device && !options.playback_path.empty()) {

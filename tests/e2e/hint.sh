@@ -3,9 +3,10 @@
 # shows goes into the window's title, the same sentence pelligran-solve says
 # for the board saved from there, with the census table installed beside the
 # program's prefix; the next key puts the title back. F1 never reaches the
-# game: not at the title screen, which it does not end, nor with a marble
-# picked up, which still counts on its hole. Then the classic problems,
-# loaded one after the other, against pelligran-solve.
+# game: not at the title screen, which it does not end and where it says
+# that the hint answers during a game, nor with a marble picked up, which
+# still counts on its hole. Then the classic problems, loaded one after the
+# other, against pelligran-solve.
 # Usage: hint.sh PELLIGRAN PELLIGRAN-REPLAY PELLIGRAN-SOLVE TABLE BOARDS
 # shellcheck source=tests/e2e/lib.sh
 . "$(dirname "$0")/lib.sh"
@@ -45,10 +46,11 @@ cd "$WORK/played"
 title() { xdotool getwindowname "$WINDOW"; }
 title_is() { [ "$(title)" = "$1" ]; }
 title_is_not() { [ "$(title)" != "$1" ]; }
-# hint_shown: F1 pressed; HINT is the title it brings.
+answered() { title_is_not Pelligran && title_is_not "Hint: thinking…"; }
+# hint_shown: F1 pressed; HINT is the answer it brings.
 hint_shown() {
     press F1
-    wait_for 5 title_is_not Pelligran || fail "F1 left the title as it was"
+    wait_for 60 answered || fail "F1 brought no answer: the title says '$(title)'"
     HINT=$(title)
 }
 # saved NAME: waits for the game's save of NAME, which follows its Enter.
@@ -61,6 +63,7 @@ start_game
 
 expect_next "the title screen"
 hint_shown
+[ "$HINT" = "The hint answers during a game." ] || fail "at the title screen F1 says '$HINT'"
 sleep 0.5
 expect_window "$(snapshot 1)" "the title screen after F1, which is no key that goes on"
 play Space

@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -43,6 +44,10 @@ constexpr double kLongestUnpumpedMs = 250;
 
 // A mouse pointer left still this long over the window hides, as in games.
 constexpr double kPointerHidesAfterMs = 2000;
+
+// Under a video driver without a connection to sleep on, a wait looks this
+// often whether the hint's answer has come.
+constexpr double kHintLookMs = 20;
 
 double clock_ms() {
     static const auto epoch = std::chrono::steady_clock::now();
@@ -142,12 +147,14 @@ unsigned pc_modifiers(unsigned sdl_mod) {
 SDL_Rect sdl_rect(const WindowArea& area) { return {area.left, area.top, area.width, area.height}; }
 
 constexpr const char* kWindowTitle = "Pelligran";
+constexpr const char* kHintThinkingTitle = "Hint: thinking\u2026";
+constexpr const char* kHintBeforeAGameTitle = "The hint answers during a game.";
 
 class SdlDevice final : public Device {
 public:
     bool create_window(const WindowOptions& options, std::string& why) {
         print_screen_ = options.print_screen;
-        hint_ = options.hint;
+        hints_ = options.hints;
         SDL_Rect usable{0, 0, bgi::kScreenWidth, bgi::kScreenHeight};
         SDL_GetDisplayUsableBounds(0, &usable);
         const int fitting = std::max(1, std::min(usable.w / bgi::kScreenWidth, usable.h / bgi::kScreenHeight));
@@ -211,6 +218,7 @@ private:
         const double deadline = deadline_ms == kForever ? kNever : static_cast<double>(deadline_ms);
         for (;;) {
             throw_if_stopped();
+            follow_hint();
             take_events();
             if (const auto key = keys_.next()) return key;
             const double now = elapsed_ms();
@@ -223,7 +231,7 @@ private:
             // the end this only looks for events already there.
             const double wake = std::min(
                 {ends(deadline, next_poll), pacing_.due_ms(deadline), speaker_.close_due_ms() - opened_ms_,
-                 pointer_hides_ms()});
+                 pointer_hides_ms(), hint_look_ms()});
             if (!wait_for_events(wake) && elapsed_ms() >= ends(deadline, next_poll)) return std::nullopt;
         }
     }
@@ -241,8 +249,9 @@ private:
         while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) handle(event);
     }
 
-    // Sleeps until the window system sends something, a stop signal comes,
-    // or `until`, to the microsecond; says whether SDL has events to fetch.
+    // Sleeps until the window system sends something, a stop signal or the
+    // hint's answer comes, or `until`, to the microsecond; says whether SDL
+    // has events to fetch.
     // What SDL puts off to a later pump (a focus change, the screen saver)
     // is done before a sleep, when the last pump is a while ago. A look
     // without a sleep in the same millisecond as one that found nothing is
@@ -259,7 +268,8 @@ private:
     }
 
     bool wait_on_connection(double until) {
-        std::array<pollfd, 2> ready{{{connection_, POLLIN, 0}, {stop_signal_descriptor(), POLLIN, 0}}};
+        std::array<pollfd, 3> ready{
+            {{connection_, POLLIN, 0}, {stop_signal_descriptor(), POLLIN, 0}, {hint_descriptor(), POLLIN, 0}}};
         timespec timeout{};
         const bool forever = until == kNever;
         if (!forever) {
@@ -360,12 +370,7 @@ private:
         const int scancode = key.keysym.scancode;
         const unsigned mod = pc_modifiers(key.keysym.mod);
         if (scancode == SDL_SCANCODE_F1) {
-            // Asked of the board as the game last showed it; the game gets nothing.
-            if (!key.repeat && hint_) {
-                SDL_SetWindowTitle(window_.get(), hint_(view::game_view).c_str());
-                hinting_ = true;
-                pump_due_ = true;
-            }
+            if (!key.repeat && hints_) ask_hint();
             return;
         }
         title_back();
@@ -388,12 +393,50 @@ private:
         add(pc_key(scancode, mod, typed ? text.text.text : nullptr));
     }
 
-    // The title as it was before F1 put the hint there.
-    void title_back() {
-        if (!hinting_) return;
-        SDL_SetWindowTitle(window_.get(), kWindowTitle);
-        hinting_ = false;
+    // Asked of the board as the game last showed it; the game gets nothing.
+    // Before a game there is no board of one to ask about.
+    void ask_hint() {
+        if (!game_began_) {
+            set_hint_title(HintTitle::answer, kHintBeforeAGameTitle);
+            return;
+        }
+        asked_ = view::game_view;
+        const auto answer = hints_->ask(asked_);
+        set_hint_title(answer ? HintTitle::answer : HintTitle::thinking, answer.value_or(kHintThinkingTitle));
+    }
+
+    // At each turn of a wait: whether a game has begun, and while the hint
+    // is looked for, its answer once it comes for the board still shown, or
+    // the title back once the board has changed. Keys meanwhile go to the
+    // game as always.
+    void follow_hint() {
+        game_began_ = game_began_ || view::game_view.waiting == view::Waiting::play;
+        if (hint_title_ != HintTitle::thinking) return;
+        if (std::memcmp(view::game_view.board, asked_.board, sizeof asked_.board) != 0) {
+            set_hint_title(HintTitle::none, kWindowTitle);
+        } else if (const auto answer = hints_->known(asked_)) {
+            set_hint_title(HintTitle::answer, *answer);
+        }
+    }
+
+    // The answer's descriptor while one is awaited, for a wait to sleep on.
+    int hint_descriptor() const { return hint_title_ == HintTitle::thinking ? hints_->answered_descriptor() : -1; }
+
+    double hint_look_ms() const {
+        return hint_title_ == HintTitle::thinking && connection_ < 0 ? elapsed_ms() + kHintLookMs : kNever;
+    }
+
+    enum class HintTitle { none, thinking, answer };
+
+    void set_hint_title(HintTitle state, const std::string& title) {
+        SDL_SetWindowTitle(window_.get(), title.c_str());
+        hint_title_ = state;
         pump_due_ = true;
+    }
+
+    // The title as it was before F1 put an answer there.
+    void title_back() {
+        if (hint_title_ == HintTitle::answer) set_hint_title(HintTitle::none, kWindowTitle);
     }
 
     void add(std::optional<std::uint16_t> key) {
@@ -442,8 +485,10 @@ private:
     std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)> picture_{nullptr, &SDL_FreeSurface};
     Speaker speaker_;
     std::function<void(const bgi::Frame&)> print_screen_;
-    std::function<std::string(const view::GameView&)> hint_;
-    bool hinting_ = false;  // the title holds the hint
+    std::shared_ptr<Hints> hints_;
+    HintTitle hint_title_ = HintTitle::none;  // what the title holds
+    view::GameView asked_;                    // the view the hint was last asked about
+    bool game_began_ = false;                 // the game has waited for a key of its loop
     InputKeys keys_;
     double pointer_moved_ms_ = 0;
     bool pointer_shown_ = true;

@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "devices/device.h"
@@ -10,14 +11,28 @@
 
 namespace devices {
 
+// F1's answers, found off the game's thread: the window asks from its waits
+// and never waits for one.
+class Hints {
+public:
+    virtual ~Hints() = default;
+    // The answer for the board of `shown` when it is known now; otherwise
+    // nothing, and it is looked for, in place of any other board's.
+    virtual std::optional<std::string> ask(const view::GameView& shown) = 0;
+    // The answer for the board of `shown` once it has come, without asking.
+    virtual std::optional<std::string> known(const view::GameView& shown) = 0;
+    // Readable once an answer has come since known() was last called.
+    virtual int answered_descriptor() const = 0;
+};
+
 struct WindowOptions {
     bool full_screen = false;  // desktop full screen from the start
     int scale = 0;             // N x 640 x 480, or 0 for the largest that fits the desktop
     // Called with the screen when Print Screen is pressed; the game never sees the key.
     std::function<void(const bgi::Frame&)> print_screen;
-    // Called with the game's view when F1 is pressed: the answer stands in
-    // the window's title until the next key or click. The game never sees F1.
-    std::function<std::string(const view::GameView&)> hint;
+    // Asked at F1 about the board the game shows: the answer stands in the
+    // window's title until the next key or click. The game never sees F1.
+    std::shared_ptr<Hints> hints;
 };
 
 // Opens the window (the run's initgraph does); on failure returns null and
