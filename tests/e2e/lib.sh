@@ -97,6 +97,18 @@ wait_exit() {
     PIDS=$(echo " $PIDS " | sed "s/ $GAME_PID / /")
 }
 
+# stop_with SIGNAL STATUS: sends it and checks the quick, quiet end.
+stop_with() {
+    sent=$(now_ms)
+    kill -"$1" "$GAME_PID"
+    wait_exit 2
+    took=$(($(now_ms) - sent))
+    [ "$STATUS" = "$2" ] || fail "exit status $STATUS after $1, not $2"
+    [ "$took" -lt 500 ] || fail "$1 took $took ms to end the game"
+    [ ! -s "$WORK/stdout" ] || fail "output after $1: $(cat "$WORK/stdout")"
+    echo "ok: $1 ended the game in $took ms"
+}
+
 press() { xdotool key --window "$WINDOW" "$@"; }
 
 # A key that ends the game closes the window before its release could reach it.
