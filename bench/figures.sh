@@ -277,7 +277,7 @@ if [ -x "$solve_figures" ]; then
         printf "  %-40s %10.2f s\n", "a board past the bound (" v["bound_positions"] ")", v["bound_s"]
         mb = v["bound_peak_mib"] * 1.048576
         printf "  %-40s %10.0f MB  %-24s %s\n", "its peak memory", mb, "<= 64 MB", mb <= 64 ? "ok" : "MISSED"
-        # The window's F1: its code, without the title it is put in.
+        # F1 in the window: its code, without the title it is put in.
         f = v["hint_first_ms"]
         printf "  %-40s %10.1f ms  %-24s %s\n", "hint: first, with the table read", f, "<= 2000 ms", f <= 2000 ? "ok" : "MISSED"
         printf "  %-40s %10.3f ms\n", "hint: later, median of " v["hint_boards"], v["hint_median_ms"]
