@@ -115,12 +115,14 @@ WinnableTable::WinnableTable(std::span<const unsigned char> bytes) {
         return;
     std::vector<Set> sets;
     std::size_t at = kHeader + kSetHeader * set_count;
+    // 1 for the first set, those that end in the centre; then 3, 4, ... upwards.
+    std::uint32_t least = 1, most = 1;
     for (std::size_t s = 0; s < set_count; ++s) {
         const unsigned char* header = bytes.data() + kHeader + kSetHeader * s;
         const std::uint32_t fewest = get32(header);
-        // 1 for the first, those that end in the centre; then 3, 4, ... upwards.
-        const std::uint32_t least = s == 0 ? 1 : std::max(3, sets.back().fewest + 1);
-        if (fewest < least || fewest > (s == 0 ? 1u : 32u)) return;
+        if (fewest < least || fewest > most) return;
+        least = std::max(3u, fewest + 1);
+        most = 32;
         Set set{static_cast<int>(fewest), {}};
         for (std::size_t r = 0; r < 2 * kWinnableTableLevels; ++r) {
             const std::size_t count = get32(header + 4 + 8 * r), length = get32(header + 8 + 8 * r);
