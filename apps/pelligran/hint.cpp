@@ -53,6 +53,24 @@ const solve::WinnableTable& installed_table() {
 
 std::string named(const std::filesystem::path& place) { return formats::printable(place.string()); }
 
+// Why what the read of `place` gave, its errno and bytes, is not the table
+// `expected` describes; nothing when it is.
+std::string refusal(const std::filesystem::path& place, int error, const std::string& bytes,
+                    const TableDigest& expected) {
+    const std::string table = "the census table " + named(place);
+    const std::string size = std::to_string(expected.size) + " bytes of the one this game was built with";
+    if (error == EINVAL) return table + " is no regular file";
+    if (error == EFBIG) return table + " has more than the " + size;
+    if (error != 0) return "cannot read " + table + ": " + std::strerror(error);
+    if (bytes.size() != expected.size) {
+        return table + " has " + std::to_string(bytes.size()) + " bytes, not the " + size;
+    }
+    if (formats::sha256_hex(bytes) != expected.sha256) {
+        return table + " is not the one this game was built with: its SHA-256 differs";
+    }
+    return {};
+}
+
 }  // namespace
 
 std::vector<std::filesystem::path> table_places(const std::filesystem::path& program, const char* data_dir) {
@@ -71,23 +89,8 @@ std::string read_table(const std::vector<std::filesystem::path>& places, const T
         // A larger file is read no further than the table's size.
         const int error = formats::read_regular_file(place.string(), expected.size, bytes);
         if (error == ENOENT || error == ENOTDIR) continue;
-        const std::string table = "the census table " + named(place);
-        const std::string size = std::to_string(expected.size) + " bytes of the one this game was built with";
-        std::string refused;
-        if (error == EINVAL) {
-            refused = table + " is no regular file";
-        } else if (error == EFBIG) {
-            refused = table + " has more than the " + size;
-        } else if (error != 0) {
-            refused = "cannot read " + table + ": " + std::strerror(error);
-        } else if (bytes.size() != expected.size) {
-            refused = table + " has " + std::to_string(bytes.size()) + " bytes, not the " + size;
-        } else if (formats::sha256_hex(bytes) != expected.sha256) {
-            refused = table + " is not the one this game was built with: its SHA-256 differs";
-        } else {
-            return {};
-        }
-        bytes.clear();
+        std::string refused = refusal(place, error, bytes, expected);
+        if (!refused.empty()) bytes.clear();
         return refused;
     }
     std::string looked;
