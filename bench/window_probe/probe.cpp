@@ -679,6 +679,8 @@ private:
         const std::string thinking = "Hint: thinking\u2026";
         if (!pump(asked_ms + 2000, [&] { return title_is(thinking); })) return missed("no-thinking-title");
         hint_f1_to_thinking_ = title_ms() - asked_ms;
+        // The answer is the next title, whatever the arrows do to it after.
+        const std::size_t answer = titles_.size();
 
         for (int i = 0; i < 10; ++i) {
             const bool left = i % 2 == 0;
@@ -686,14 +688,15 @@ private:
             const double key_ms = now_ms();
             const auto moved = cursor_to(left ? 280 : 320, key_ms);
             if (!moved) return missed("no-cursor-after-key");
-            if (title_is(thinking)) hint_key_to_cursor_.push_back(*moved);
-            pump(key_ms + 150, [] { return false; });
+            if (titles_.size() == answer) hint_key_to_cursor_.push_back(*moved);
+            pump(key_ms + 100, [] { return false; });
         }
-        const auto answered = [&] { return !titles_.empty() && !title_is(thinking) && !title_is("Pelligran"); };
-        if (!pump(asked_ms + 60000, answered)) return missed("no-hint-answer");
-        hint_answer_ = titles_.back().second;
-        hint_search_ms_ = title_ms() - asked_ms;
+        if (!pump(asked_ms + 60000, [&] { return titles_.size() > answer; })) return missed("no-hint-answer");
+        hint_answer_ = titles_[answer].second;
+        hint_search_ms_ = titles_[answer].first - asked_ms;
 
+        // From d1, where the arrows left the cursor, to c1: the key puts the
+        // title back, unless an arrow already has.
         press(XK_Left, "Left");
         if (!pump(now_ms() + 2000, [&] { return title_is("Pelligran"); })) return missed("no-title-back");
         pump(now_ms() + 200, [] { return false; });
