@@ -4,11 +4,11 @@
 // time, keeping its answers.
 #include <gtest/gtest.h>
 
-#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -16,6 +16,7 @@
 #include <semaphore>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "hint.h"
@@ -177,12 +178,15 @@ view::GameView board_view(int hole) {
     return shown;
 }
 
-// Waits for the worker to say that an answer has come: an event, with a
-// limit far beyond any answer here only so that a fault fails the test.
-bool answer_came(const program::HintWorker& worker) {
-    pollfd ready{worker.answered_descriptor(), POLLIN, 0};
-    return poll(&ready, 1, 30000) == 1;
-}
+// The worker's word that an answer has come, as a window is woken by it.
+struct Answered {
+    std::counting_semaphore<512> came{0};
+
+    explicit Answered(program::HintWorker& worker) { worker.call_when_answered([this] { came.release(); }); }
+    // An event, with a limit far beyond any answer here only so that a
+    // fault fails the test.
+    bool wait() { return came.try_acquire_for(std::chrono::seconds(30)); }
+};
 
 // An answer that waits to be let go, as a long search does, or for its
 // stop; it counts its calls and how many run at once.
@@ -211,30 +215,37 @@ struct HeldAnswer {
 TEST(HintWorker, AnswersOffTheAskersThreadAndAgainAtOnce) {
     HeldAnswer held;
     program::HintWorker worker(held.function());
+    Answered answered(worker);
     EXPECT_EQ(worker.ask(board_view(24)), std::nullopt);
     held.started.acquire();
     // Asked again while it searches: the same search goes on.
     EXPECT_EQ(worker.ask(board_view(24)), std::nullopt);
     EXPECT_EQ(worker.known(board_view(24)), std::nullopt);
     held.let_go.release();
-    ASSERT_TRUE(answer_came(worker));
+    ASSERT_TRUE(answered.wait());
     EXPECT_EQ(worker.known(board_view(24)), "answer for 24");
     EXPECT_EQ(worker.ask(board_view(24)), "answer for 24");
     EXPECT_EQ(held.calls, 1);
-    // known() emptied the descriptor: no answer is waiting to be told.
-    pollfd ready{worker.answered_descriptor(), POLLIN, 0};
-    EXPECT_EQ(poll(&ready, 1, 0), 0);
+    // Told once, and never again once the window has gone.
+    EXPECT_FALSE(answered.came.try_acquire());
+    worker.call_when_answered({});
+    worker.ask(board_view(3));
+    held.started.acquire();
+    held.let_go.release();
+    while (worker.known(board_view(3)) == std::nullopt) std::this_thread::yield();
+    EXPECT_FALSE(answered.came.try_acquire());
 }
 
 TEST(HintWorker, AnotherBoardEndsTheSearchUnderWayWhoseAnswerIsDropped) {
     HeldAnswer held;
     program::HintWorker worker(held.function());
+    Answered answered(worker);
     worker.ask(board_view(24));
     held.started.acquire();
     worker.ask(board_view(3));
     held.started.acquire();  // the second search began: the first was stopped for it
     held.let_go.release();
-    ASSERT_TRUE(answer_came(worker));
+    ASSERT_TRUE(answered.wait());
     EXPECT_EQ(worker.known(board_view(3)), "answer for 3");
     EXPECT_EQ(worker.known(board_view(24)), std::nullopt);
     EXPECT_EQ(held.most_running, 1);
@@ -242,7 +253,7 @@ TEST(HintWorker, AnotherBoardEndsTheSearchUnderWayWhoseAnswerIsDropped) {
     EXPECT_EQ(worker.ask(board_view(24)), std::nullopt);
     held.started.acquire();
     held.let_go.release();
-    ASSERT_TRUE(answer_came(worker));
+    ASSERT_TRUE(answered.wait());
     EXPECT_EQ(worker.known(board_view(24)), "answer for 24");
     EXPECT_EQ(held.calls, 3);
 }
@@ -265,6 +276,7 @@ TEST(HintWorker, KeepsTheAnswersOfTheLastBoardsAsked) {
         ++calls;
         return std::to_string(cells[0][0]);
     });
+    Answered answered(worker);
     // Boards told apart by the first nine cells, n in binary.
     const auto board = [](int n) {
         view::GameView shown = board_view(-1);
@@ -273,7 +285,7 @@ TEST(HintWorker, KeepsTheAnswersOfTheLastBoardsAsked) {
     };
     for (int n = 0; n < 300; ++n) {
         ASSERT_EQ(worker.ask(board(n)), std::nullopt);
-        ASSERT_TRUE(answer_came(worker));
+        ASSERT_TRUE(answered.wait());
         ASSERT_NE(worker.known(board(n)), std::nullopt) << n;
     }
     EXPECT_EQ(calls, 300);

@@ -1,8 +1,5 @@
 #include "hint.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -104,9 +101,7 @@ std::string hint(const Cells& cells, const std::atomic<bool>& stop) {
     return solve::hint_text(solve::hint_for(solve::board_from_cells(cells), &installed_table(), bound));
 }
 
-HintWorker::HintWorker(Answer answer) : answer_(std::move(answer)) {
-    if (pipe2(answered_.data(), O_CLOEXEC | O_NONBLOCK) != 0) answered_ = {-1, -1};
-}
+HintWorker::HintWorker(Answer answer) : answer_(std::move(answer)) {}
 
 HintWorker::~HintWorker() {
     {
@@ -116,8 +111,6 @@ HintWorker::~HintWorker() {
     }
     asked_.notify_one();
     if (thread_.joinable()) thread_.join();
-    for (const int fd : answered_)
-        if (fd >= 0) close(fd);
 }
 
 HintWorker::Board HintWorker::board_of(const view::GameView& shown) {
@@ -141,14 +134,14 @@ std::optional<std::string> HintWorker::ask(const view::GameView& shown) {
 }
 
 std::optional<std::string> HintWorker::known(const view::GameView& shown) {
-    // Emptied before the answers are looked at, so that one that comes in
-    // between still wakes the window.
-    char bytes[64];
-    while (answered_[0] >= 0 && read(answered_[0], bytes, sizeof bytes) > 0) {
-    }
     const std::lock_guard lock(mutex_);
     if (const auto kept = answers_.find(board_of(shown)); kept != answers_.end()) return kept->second;
     return std::nullopt;
+}
+
+void HintWorker::call_when_answered(std::function<void()> wake) {
+    const std::lock_guard lock(mutex_);
+    wake_ = std::move(wake);
 }
 
 // One board at a time: the one wanted last. An answer cut short because
@@ -176,7 +169,8 @@ void HintWorker::keep(const Board& board, std::string answer) {
     }
     answers_.emplace(board, std::move(answer));
     kept_in_order_.push_back(board);
-    [[maybe_unused]] const ssize_t woken = write(answered_[1], "", 1);
+    // Under the lock, so that no call comes once call_when_answered({}) returned.
+    if (wake_) wake_();
 }
 
 }  // namespace program

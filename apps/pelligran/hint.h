@@ -4,7 +4,6 @@
 // never waits for it.
 #pragma once
 
-#include <array>
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
@@ -20,7 +19,7 @@
 #include <thread>
 #include <vector>
 
-#include "devices/sdl/sdl_device.h"
+#include "devices/hint_title.h"
 #include "view/game_view.h"
 
 namespace program {
@@ -67,7 +66,7 @@ public:
 
     std::optional<std::string> ask(const view::GameView& shown) override;
     std::optional<std::string> known(const view::GameView& shown) override;
-    int answered_descriptor() const override { return answered_[0]; }
+    void call_when_answered(std::function<void()> wake) override;
 
 private:
     // A board as a key of the answers.
@@ -80,8 +79,8 @@ private:
     void keep(const Board& board, std::string answer);
 
     Answer answer_;
-    std::array<int, 2> answered_{-1, -1};  // a pipe, a byte written at each answer
-    std::mutex mutex_;                      // over what follows
+    std::mutex mutex_;  // over what follows
+    std::function<void()> wake_;
     std::condition_variable asked_;
     std::optional<Board> wanted_;     // the board to answer next
     std::optional<Board> answering_;  // the board whose search runs

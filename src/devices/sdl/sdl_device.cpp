@@ -9,7 +9,9 @@
 
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <fcntl.h>
 #include <poll.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -25,6 +27,7 @@
 
 #include "bgi/palette.h"
 #include "devices/frame_pacing.h"
+#include "devices/hint_title.h"
 #include "devices/input_keys.h"
 #include "devices/letterbox.h"
 #include "devices/pc_keys.h"
@@ -146,15 +149,37 @@ unsigned pc_modifiers(unsigned sdl_mod) {
 
 SDL_Rect sdl_rect(const WindowArea& area) { return {area.left, area.top, area.width, area.height}; }
 
-constexpr const char* kWindowTitle = "Pelligran";
-constexpr const char* kHintThinkingTitle = "Hint: thinking\u2026";
-constexpr const char* kHintBeforeAGameTitle = "The hint answers during a game.";
+// A pipe that wakes the window's waits from another thread: a byte written
+// there, read again before the wait looks why it woke.
+class WakePipe {
+public:
+    WakePipe() {
+        if (pipe2(ends_.data(), O_CLOEXEC | O_NONBLOCK) != 0) ends_ = {-1, -1};
+    }
+    ~WakePipe() {
+        for (const int end : ends_)
+            if (end >= 0) close(end);
+    }
+    WakePipe(const WakePipe&) = delete;
+    WakePipe& operator=(const WakePipe&) = delete;
+
+    void wake() const { [[maybe_unused]] const ssize_t written = write(ends_[1], "", 1); }
+    void empty() const {
+        char bytes[64];
+        while (ends_[0] >= 0 && read(ends_[0], bytes, sizeof bytes) > 0) {
+        }
+    }
+    int descriptor() const { return ends_[0]; }
+
+private:
+    std::array<int, 2> ends_{-1, -1};
+};
 
 class SdlDevice final : public Device {
 public:
     bool create_window(const WindowOptions& options, std::string& why) {
         print_screen_ = options.print_screen;
-        hints_ = options.hints;
+        if (options.hints) hint_title_.emplace(options.hints, [this] { hint_answered_.wake(); });
         SDL_Rect usable{0, 0, bgi::kScreenWidth, bgi::kScreenHeight};
         SDL_GetDisplayUsableBounds(0, &usable);
         const int fitting = std::max(1, std::min(usable.w / bgi::kScreenWidth, usable.h / bgi::kScreenHeight));
@@ -370,7 +395,8 @@ private:
         const int scancode = key.keysym.scancode;
         const unsigned mod = pc_modifiers(key.keysym.mod);
         if (scancode == SDL_SCANCODE_F1) {
-            if (!key.repeat && hints_) ask_hint();
+            // The game gets nothing.
+            if (!key.repeat && hint_title_) set_title(hint_title_->ask(view::game_view));
             return;
         }
         title_back();
@@ -393,50 +419,30 @@ private:
         add(pc_key(scancode, mod, typed ? text.text.text : nullptr));
     }
 
-    // Asked of the board as the game last showed it; the game gets nothing.
-    // Before a game there is no board of one to ask about.
-    void ask_hint() {
-        if (!game_began_) {
-            set_hint_title(HintTitle::answer, kHintBeforeAGameTitle);
-            return;
-        }
-        asked_ = view::game_view;
-        const auto answer = hints_->ask(asked_);
-        set_hint_title(answer ? HintTitle::answer : HintTitle::thinking, answer.value_or(kHintThinkingTitle));
-    }
-
-    // At each turn of a wait: whether a game has begun, and while the hint
-    // is looked for, its answer once it comes for the board still shown, or
-    // the title back once the board has changed. Keys meanwhile go to the
-    // game as always.
+    // At each turn of a wait: the hint's answer once it has come, or the
+    // title back once the board asked about has changed.
     void follow_hint() {
-        game_began_ = game_began_ || view::game_view.waiting == view::Waiting::play;
-        if (hint_title_ != HintTitle::thinking) return;
-        if (std::memcmp(view::game_view.board, asked_.board, sizeof asked_.board) != 0) {
-            set_hint_title(HintTitle::none, kWindowTitle);
-        } else if (const auto answer = hints_->known(asked_)) {
-            set_hint_title(HintTitle::answer, *answer);
-        }
+        if (!hint_title_) return;
+        if (hint_title_->awaiting()) hint_answered_.empty();
+        if (const auto title = hint_title_->follow(view::game_view)) set_title(*title);
     }
 
-    // The answer's descriptor while one is awaited, for a wait to sleep on.
-    int hint_descriptor() const { return hint_title_ == HintTitle::thinking ? hints_->answered_descriptor() : -1; }
+    bool awaiting_hint() const { return hint_title_ && hint_title_->awaiting(); }
 
-    double hint_look_ms() const {
-        return hint_title_ == HintTitle::thinking && connection_ < 0 ? elapsed_ms() + kHintLookMs : kNever;
-    }
+    // The answer's pipe while one is awaited, for a wait to sleep on.
+    int hint_descriptor() const { return awaiting_hint() ? hint_answered_.descriptor() : -1; }
 
-    enum class HintTitle { none, thinking, answer };
+    double hint_look_ms() const { return awaiting_hint() && connection_ < 0 ? elapsed_ms() + kHintLookMs : kNever; }
 
-    void set_hint_title(HintTitle state, const std::string& title) {
+    void set_title(const std::string& title) {
         SDL_SetWindowTitle(window_.get(), title.c_str());
-        hint_title_ = state;
         pump_due_ = true;
     }
 
     // The title as it was before F1 put an answer there.
     void title_back() {
-        if (hint_title_ == HintTitle::answer) set_hint_title(HintTitle::none, kWindowTitle);
+        if (!hint_title_) return;
+        if (const auto title = hint_title_->key_or_click()) set_title(*title);
     }
 
     void add(std::optional<std::uint16_t> key) {
@@ -485,10 +491,8 @@ private:
     std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)> picture_{nullptr, &SDL_FreeSurface};
     Speaker speaker_;
     std::function<void(const bgi::Frame&)> print_screen_;
-    std::shared_ptr<Hints> hints_;
-    HintTitle hint_title_ = HintTitle::none;  // what the title holds
-    view::GameView asked_;                    // the view the hint was last asked about
-    bool game_began_ = false;                 // the game has waited for a key of its loop
+    WakePipe hint_answered_;               // outlives the hint's title, which wakes through it
+    std::optional<HintTitle> hint_title_;  // with the program's hints
     InputKeys keys_;
     double pointer_moved_ms_ = 0;
     bool pointer_shown_ = true;

@@ -3,27 +3,12 @@
 
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 
 #include "devices/device.h"
-#include "view/game_view.h"
+#include "devices/hint_title.h"
 
 namespace devices {
-
-// F1's answers, found off the game's thread: the window asks from its waits
-// and never waits for one.
-class Hints {
-public:
-    virtual ~Hints() = default;
-    // The answer for the board of `shown` when it is known now; otherwise
-    // nothing, and it is looked for, in place of any other board's.
-    virtual std::optional<std::string> ask(const view::GameView& shown) = 0;
-    // The answer for the board of `shown` once it has come, without asking.
-    virtual std::optional<std::string> known(const view::GameView& shown) = 0;
-    // Readable once an answer has come since known() was last called.
-    virtual int answered_descriptor() const = 0;
-};
 
 struct WindowOptions {
     bool full_screen = false;  // desktop full screen from the start
