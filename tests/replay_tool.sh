@@ -79,7 +79,7 @@ check 2 "nul.keys:1: no key types '\\\\x00'$" 1 "$WORK/nul.keys"
 
 # Outputs: a FIFO or a socket is refused before the run, standard output
 # takes one of them, and a picture that cannot be written says so in the
-# program's words alone, libpng's kept off.
+# program's words alone.
 check 2 'fifo: is a FIFO, not a file$' 1 --final "$WORK/fifo" "$WORK/title.keys"
 check 2 'fifo: is a FIFO, not a file$' 1 --at "10=$WORK/fifo" "$WORK/title.keys"
 check 2 'fifo: is a FIFO, not a file$' 1 --tones "$WORK/fifo" "$WORK/title.keys"
