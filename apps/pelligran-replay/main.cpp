@@ -20,6 +20,7 @@
 #include "formats/png.h"
 #include "game/game.h"
 #include "pc/run.h"
+#include "program_main.h"
 
 namespace {
 
@@ -119,9 +120,9 @@ bool is_writable_folder(const std::string& path) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int program_main(std::vector<std::string> arguments) {
     std::string error;
-    const auto line = cli::parse(kOptions, std::vector<std::string>(argv + 1, argv + argc), error);
+    const auto line = cli::parse(kOptions, arguments, error);
     if (!line) return cli::usage_error(kProgram, error, kUsage);
     std::string snapshot_dir, final_png, tones_path;
     std::multimap<std::int64_t, std::string> timed_snapshots;

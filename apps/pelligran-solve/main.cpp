@@ -16,6 +16,7 @@
 #include "formats/board_file.h"
 #include "formats/files.h"
 #include "formats/rating.h"
+#include "program_main.h"
 #include "solver/board64.h"
 #include "solver/census.h"
 #include "solver/hint.h"
@@ -229,9 +230,9 @@ nlohmann::ordered_json json_of(std::optional<bool> b) { return b ? nlohmann::ord
 }  // namespace
 
 // Out of memory is the one failure that comes as an exception.
-int main(int argc, char** argv) try {
+int program_main(std::vector<std::string> arguments) try {
     std::string error;
-    const auto options = parse(std::vector<std::string>(argv + 1, argv + argc), error);
+    const auto options = parse(arguments, error);
     if (!options) return cli::usage_error(kProgram, error, kUsage);
     if (options->help) return cli::answer(kProgram, kUsage);
     if (options->version) return cli::answer(kProgram, "pelligran-solve " PELLIGRAN_VERSION "\n");

@@ -20,6 +20,7 @@
 #include "game/game.h"
 #include "hint.h"
 #include "pc/run.h"
+#include "program_main.h"
 #include "screenshot.h"
 
 #ifndef PELLIGRAN_VERSION
@@ -60,11 +61,11 @@ void save_screenshot(const bgi::Frame& frame) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int program_main(std::vector<std::string> arguments) {
     // The credits on standard output are a courtesy: a reader that has gone
     // away must not end the game, and --help then fails as a write does.
     std::signal(SIGPIPE, SIG_IGN);
-    const program::Options options = program::parse_options(std::vector<std::string>(argv + 1, argv + argc));
+    const program::Options options = program::parse_options(arguments);
     switch (options.action) {
     case program::Action::show_help:
         return cli::answer(kProgram, program::kUsage);

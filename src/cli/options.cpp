@@ -113,7 +113,12 @@ int finish_output(std::string_view program, int status) {
 
 int take_standard_output() {
     std::fflush(stdout);
+#ifdef F_DUPFD_CLOEXEC
     const int taken = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+#else
+    // Windows: the three standard descriptors are always there, so the copy comes after them.
+    const int taken = dup(STDOUT_FILENO);
+#endif
     if (taken >= 0) dup2(STDERR_FILENO, STDOUT_FILENO);
     return taken;
 }
