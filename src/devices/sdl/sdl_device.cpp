@@ -32,7 +32,8 @@
 #include "devices/frame_pacing.h"
 #include "devices/input_keys.h"
 #include "devices/pc_keys.h"
-#include "devices/sdl/speaker.h"
+#include "devices/sdl/sdl_audio.h"
+#include "devices/speaker.h"
 
 namespace devices {
 
@@ -494,7 +495,7 @@ private:
     FramePacing pacing_;  // pixels_ holds what it has shown
     std::vector<std::uint32_t> pixels_ = std::vector<std::uint32_t>(bgi::kScreenWidth * bgi::kScreenHeight);
     std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)> picture_{nullptr, &SDL_FreeSurface};
-    Speaker speaker_;
+    Speaker speaker_{sdl_audio()};
     std::function<void(const bgi::Frame&)> print_screen_;
     std::function<std::string(const view::GameView&)> hint_;
     bool hinting_ = false;  // the title holds the hint
