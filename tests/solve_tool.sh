@@ -7,6 +7,9 @@
 set -u
 SOLVE=$1
 BOARDS=$2
+CASE_PROGRAM=$SOLVE
+# shellcheck source=tests/cases.sh
+. "$(dirname "$0")/cases.sh"
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
 failures=0
@@ -27,32 +30,6 @@ done >full.board
 fail() {
     echo "FAIL: $*" >&2
     failures=$((failures + 1))
-}
-
-# check [-i IN] [-o OUT] STATUS STDERR-LINE ARGUMENT...: the status, and the
-# first line of standard error (a pattern; "" for none at all). Standard
-# input and output are /dev/null unless given.
-check() {
-    in=/dev/null out=/dev/null
-    while :; do
-        case $1 in
-        -i) in=$2 ;;
-        -o) out=$2 ;;
-        *) break ;;
-        esac
-        shift 2
-    done
-    want_status=$1 pattern=$2
-    shift 2
-    status=0
-    timeout 60 "$SOLVE" "$@" >"$out" 2>err <"$in" || status=$?
-    if [ "$status" != "$want_status" ] ||
-        { [ -n "$pattern" ] && ! head -n 1 err | grep -q -- "$pattern"; } ||
-        { [ -z "$pattern" ] && [ -s err ]; }; then
-        echo "FAIL: $*: status $status (want $want_status), standard error:" >&2
-        cat err >&2
-        failures=$((failures + 1))
-    fi
 }
 
 # The command line: one line naming each fault.
@@ -76,10 +53,12 @@ cp my.board ./-x
 check 0 "" -- -x
 
 # The board: the system's reason for a file that cannot be opened, one line
-# for a file that is no board, and - for standard input.
-check 1 '^pelligran-solve: missing.board: No such file or directory$' missing.board
-check 1 '^pelligran-solve: empty.board is no saved board' empty.board
-check 1 "^pelligran-solve: $WORK is no saved board" "$WORK"
+# for a file that is no board, both refused as a wrong command line, and -
+# for standard input.
+check 2 '^pelligran-solve: missing.board: No such file or directory$' missing.board
+check 2 '^pelligran-solve: empty.board is no saved board' empty.board
+check 2 "^pelligran-solve: $WORK is no saved board" "$WORK"
+check -i empty.board 2 '^pelligran-solve: standard input is no saved board' -
 check -i my.board -o out 0 "" -
 grep -q '^-: 6 marbles' out || fail "a board from standard input: $(cat out)"
 
@@ -110,7 +89,7 @@ status=0
 [ -z "$(find . -name '.pelligran-*')" ] || fail "a temporary file was left: $(find . -name '.pelligran-*')"
 check 0 "" --keys old.keys central.board
 head -n 1 old.keys | grep -q '^# pelligran-solve central.board: 28 moves that leave 1' || fail "no key script: $(head -n 1 old.keys)"
-check -o out 0 '^my.board: 6 marbles' --keys - my.board
+check -o out -n 11 0 '^my.board: 6 marbles' --keys - my.board
 head -n 1 out | grep -q '^# pelligran-solve my.board: ' || fail "--keys - wrote no key script: $(head -n 1 out)"
 grep -q 'marbles' out && fail "--keys - mixed the answers into the key script"
 

@@ -24,7 +24,8 @@
 
 namespace {
 
-constexpr const char* kProgram = "pelligran-replay";
+constexpr std::string_view kProgram = cli::name(cli::Program::replay);
+static_assert(devices::kScriptRanOut == cli::kScriptRanOut, "the run's end is the program's");
 
 const char* const kUsage =
     "Usage: pelligran-replay [OPTION]... SCRIPT\n"
@@ -40,10 +41,7 @@ const char* const kUsage =
     "  -V, --version        show the version and exit\n"
     "\n"
     "A FILE of - is standard output, for one of them; the game's own text then\n"
-    "goes to standard error. A script holds at most 8 MiB.\n"
-    "Exit status: the game's own (0, or 1 when graphics cannot start), 1 when a\n"
-    "picture or the tone log cannot be written, 2 for a wrong command line or a\n"
-    "bad script, 3 when the script ran out while the game waited for a key.\n";
+    "goes to standard error. A script holds at most 8 MiB.\n";
 
 // clang-format off
 constexpr cli::OptionSpec kOptions[] = {
@@ -121,14 +119,15 @@ bool is_writable_folder(const std::string& path) {
 }  // namespace
 
 int program_main(std::vector<std::string> arguments) {
+    const std::string help = cli::help(cli::Program::replay, kUsage);
     std::string error;
     const auto line = cli::parse(kOptions, arguments, error);
-    if (!line) return cli::usage_error(kProgram, error, kUsage);
+    if (!line) return cli::usage_error(kProgram, error, help);
     std::string snapshot_dir, final_png, tones_path;
     std::multimap<std::int64_t, std::string> timed_snapshots;
     for (const cli::Option& option : line->options) {
         const std::string_view name = option.spec->long_name;
-        if (name == "help") return cli::answer(kProgram, kUsage);
+        if (name == "help") return cli::answer(kProgram, help);
         if (name == "version") return cli::answer(kProgram, "pelligran-replay " PELLIGRAN_VERSION "\n");
         if (name == "snapshots") snapshot_dir = option.value;
         if (name == "final") final_png = option.value;
@@ -137,33 +136,29 @@ int program_main(std::vector<std::string> arguments) {
             const auto eq = option.value.find('=');
             const auto ms = cli::whole_number(option.value.substr(0, eq), 0, std::numeric_limits<std::int64_t>::max());
             if (eq == std::string::npos || !ms || eq + 1 == option.value.size()) {
-                return cli::usage_error(kProgram, "--at takes MS=FILE, not '" + option.value + "'", kUsage);
+                return cli::usage_error(kProgram, "--at takes MS=FILE, not '" + option.value + "'", help);
             }
             timed_snapshots.emplace(*ms, option.value.substr(eq + 1));
         }
     }
     if (line->operands.size() != 1) {
-        return cli::usage_error(kProgram, line->operands.empty() ? "no script given" : "one script at a time",
-                                kUsage);
+        return cli::usage_error(kProgram, line->operands.empty() ? "no script given" : "one script at a time", help);
     }
     const std::string& script_path = line->operands.front();
     // Said before the run, not once for every picture after it.
     if (!snapshot_dir.empty() && !is_writable_folder(snapshot_dir)) {
-        return cli::usage_error(kProgram,
-                                formats::printable(snapshot_dir) + " is no folder the snapshots can be written into", "");
+        return cli::refusal(kProgram, formats::printable(snapshot_dir) + " is no folder the snapshots can be written into");
     }
     std::vector<std::string> output_paths;
     for (const std::string& path : {final_png, tones_path})
         if (!path.empty()) output_paths.push_back(path);
     for (const auto& [ms, path] : timed_snapshots) output_paths.push_back(path);
     Outputs outputs;
-    if (const std::string wrong = outputs.prepare(output_paths); !wrong.empty()) {
-        return cli::usage_error(kProgram, wrong, "");
-    }
+    if (const std::string wrong = outputs.prepare(output_paths); !wrong.empty()) return cli::refusal(kProgram, wrong);
 
     std::string why;
     auto keys = formats::read_key_script(script_path, why);
-    if (!keys) return cli::usage_error(kProgram, why, "");
+    if (!keys) return cli::refusal(kProgram, why);
 
     auto device = std::make_shared<devices::HeadlessDevice>(std::move(*keys));
     bool files_ok = true;

@@ -29,7 +29,7 @@ namespace {
 
 using namespace solve;
 
-constexpr const char* kProgram = "pelligran-solve";
+constexpr std::string_view kProgram = cli::name(cli::Program::solve);
 constexpr long long kMostThreads = 1024;
 constexpr long long kMostPositions = 1'000'000'000'000;
 
@@ -56,9 +56,7 @@ const char* const kUsage =
     "  -h, --help         show this help and exit\n"
     "  -V, --version      show the version and exit\n"
     "\n"
-    "An OUT of - is standard output; the answers then go to standard error.\n"
-    "Exit status: 0 with an answer, 1 when FILE is no saved board or an answer\n"
-    "cannot be written, 2 for a wrong command line.\n";
+    "An OUT of - is standard output; the answers then go to standard error.\n";
 
 // clang-format off
 constexpr cli::OptionSpec kOptions[] = {
@@ -231,17 +229,17 @@ nlohmann::ordered_json json_of(std::optional<bool> b) { return b ? nlohmann::ord
 
 // Out of memory is the one failure that comes as an exception.
 int program_main(std::vector<std::string> arguments) try {
+    const std::string help = cli::help(cli::Program::solve, kUsage);
     std::string error;
     const auto options = parse(arguments, error);
-    if (!options) return cli::usage_error(kProgram, error, kUsage);
-    if (options->help) return cli::answer(kProgram, kUsage);
+    if (!options) return cli::usage_error(kProgram, error, help);
+    if (options->help) return cli::answer(kProgram, help);
     if (options->version) return cli::answer(kProgram, "pelligran-solve " PELLIGRAN_VERSION "\n");
     // Said before the work, which may take a while.
     for (const std::string& out : {options->keys_out, options->table_out}) {
         if (out.empty() || out == "-") continue;
         if (const auto refused = formats::refused_output(out.c_str()); !refused.empty()) {
-            return cli::usage_error(kProgram, formats::printable(out) + ": is " + std::string(refused) + ", not a file",
-                                    "");
+            return cli::refusal(kProgram, formats::printable(out) + ": is " + std::string(refused) + ", not a file");
         }
     }
     if (options->census) return print_census(options->threads, options->table_out);
@@ -249,8 +247,8 @@ int program_main(std::vector<std::string> arguments) try {
     std::int16_t cells[7][7];
     if (!(options->file == "-" ? formats::read_board_from(STDIN_FILENO, cells) : formats::read_board(options->file.c_str(), cells))) {
         const std::string name = shown(options->file, "standard input");
-        if (errno != 0) return cli::failure(kProgram, name + ": " + std::strerror(errno));
-        return cli::failure(kProgram, name + " is no saved board (a regular file of 98 bytes, every cell -1, 0 or 1)");
+        if (errno != 0) return cli::refusal(kProgram, name + ": " + std::strerror(errno));
+        return cli::refusal(kProgram, name + " is no saved board (a regular file of 98 bytes, every cell -1, 0 or 1)");
     }
     const int standard_output = standard_output_for(options->keys_out);
     const Board board = board_from_cells(cells);

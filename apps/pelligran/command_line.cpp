@@ -19,10 +19,7 @@ const char* const kUsage =
     "  -h, --help           show this help and exit\n"
     "  -V, --version        show the version and exit\n"
     "\n"
-    "Print Screen saves the screen as a PNG in the pictures folder.\n"
-    "Exit status: 0 when the game ends or its window is closed, 1 when graphics\n"
-    "cannot be started or the display is lost, 2 for a wrong command line, a\n"
-    "playback script that cannot be read or a recording that cannot be written.\n";
+    "Print Screen saves the screen as a PNG in the pictures folder.\n";
 
 namespace {
 

@@ -30,7 +30,8 @@ constexpr int kLargestScale = 16;
 // takes no operands.
 Options parse_options(const std::vector<std::string>& arguments);
 
-// The usage text of --help, also shown after a usage error.
+// The usage text: --help gives it with the exit statuses (cli::help), and so
+// does a usage error after its line.
 extern const char* const kUsage;
 
 }  // namespace program

@@ -29,7 +29,7 @@
 
 namespace {
 
-constexpr const char* kProgram = "pelligran";
+constexpr std::string_view kProgram = cli::name(cli::Program::pelligran);
 
 // A file's name as a message shows it.
 std::string shown(const std::string& path) { return path == "-" ? "standard output" : formats::printable(path); }
@@ -66,13 +66,14 @@ int program_main(std::vector<std::string> arguments) {
     // away must not end the game, and --help then fails as a write does.
     std::signal(SIGPIPE, SIG_IGN);
     const program::Options options = program::parse_options(arguments);
+    const std::string help = cli::help(cli::Program::pelligran, program::kUsage);
     switch (options.action) {
     case program::Action::show_help:
-        return cli::answer(kProgram, program::kUsage);
+        return cli::answer(kProgram, help);
     case program::Action::show_version:
         return cli::answer(kProgram, "pelligran " PELLIGRAN_VERSION "\n");
     case program::Action::usage_error:
-        return cli::usage_error(kProgram, options.error, program::kUsage);
+        return cli::usage_error(kProgram, options.error, help);
     case program::Action::play:
         break;
     }
@@ -81,16 +82,16 @@ int program_main(std::vector<std::string> arguments) {
     std::string why;
     if (!options.playback_path.empty()) {
         auto keys = formats::read_key_script(options.playback_path, why);
-        if (!keys) return cli::usage_error(kProgram, why, "");
+        if (!keys) return cli::refusal(kProgram, why);
         playback = std::move(*keys);
     }
     int record = -1;
     if (!options.record_path.empty()) {
         record = open_recording(options.record_path, why);
-        if (record < 0) return cli::usage_error(kProgram, why.empty() ? std::string(std::strerror(errno)) : why, "");
+        if (record < 0) return cli::refusal(kProgram, why.empty() ? std::string(std::strerror(errno)) : why);
     }
-    // Told at once; the game plays on, and ends with the status of a record
-    // file that cannot be written, the keys up to the failure kept.
+    // Told at once; the game plays on, the keys before the failure kept, and
+    // its end is then a failure.
     bool record_failed = false;
     const auto recording_failed = [&](int error) {
         record_failed = true;
@@ -115,5 +116,5 @@ int program_main(std::vector<std::string> arguments) {
     pc::end_standard_output_line();
     devices::end_by_caught_stop_signal();
     if (record >= 0) close(record);
-    return record_failed && status == cli::kSuccess ? cli::kUsageError : status;
+    return record_failed && status == cli::kSuccess ? cli::kFailure : status;
 }

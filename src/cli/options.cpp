@@ -29,6 +29,12 @@ const OptionSpec* find_short(std::span<const OptionSpec> specs, char name) {
 
 std::string quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
 
+// "PROGRAM: MESSAGE" on standard error.
+void say(std::string_view program, std::string_view message) {
+    std::fprintf(stderr, "%.*s: %.*s\n", static_cast<int>(program.size()), program.data(),
+                 static_cast<int>(message.size()), message.data());
+}
+
 }  // namespace
 
 std::optional<CommandLine> parse(std::span<const OptionSpec> specs, const std::vector<std::string>& arguments,
@@ -129,9 +135,13 @@ int usage_error(std::string_view program, std::string_view message, std::string_
     return kUsageError;
 }
 
+int refusal(std::string_view program, std::string_view message) {
+    say(program, message);
+    return kUsageError;
+}
+
 int failure(std::string_view program, std::string_view message) {
-    std::fprintf(stderr, "%.*s: %.*s\n", static_cast<int>(program.size()), program.data(),
-                 static_cast<int>(message.size()), message.data());
+    say(program, message);
     return kFailure;
 }
 

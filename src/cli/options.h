@@ -11,12 +11,9 @@
 #include <string_view>
 #include <vector>
 
-namespace cli {
+#include "cli/exit_status.h"
 
-// The exit statuses every program shares; the manual pages list them.
-constexpr int kSuccess = 0;
-constexpr int kFailure = 1;     // what was asked could not be done
-constexpr int kUsageError = 2;  // a wrong command line, or input files that are no such thing
+namespace cli {
 
 struct OptionSpec {
     std::string_view long_name;
@@ -59,9 +56,13 @@ int finish_output(std::string_view program, int status);
 // tar does with "-f -"). -1 when no descriptor is left.
 int take_standard_output();
 
-// "PROGRAM: MESSAGE" on standard error, then `usage` (may be empty);
-// returns kUsageError.
+// For a wrong option or operand: "PROGRAM: MESSAGE" on standard error, then
+// `usage`; returns kUsageError.
 int usage_error(std::string_view program, std::string_view message, std::string_view usage);
+
+// For a file the command line names that cannot be used, found before the
+// work starts: "PROGRAM: MESSAGE" on standard error; returns kUsageError.
+int refusal(std::string_view program, std::string_view message);
 
 // "PROGRAM: MESSAGE" on standard error; returns kFailure.
 int failure(std::string_view program, std::string_view message);

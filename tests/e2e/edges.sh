@@ -27,57 +27,33 @@ feed_comments() {
 exec 3<>"$WORK/gone" 4>"$WORK/gone"
 exec 3<&-
 
-# case_of [-i IN] [-o OUT] STATUS STDERR-LINE ARGUMENT...: the game without a
-# display, standard input and output /dev/null unless given (-o gone: the
-# pipe whose reader has gone); the status, and standard error one line
-# matching STDERR-LINE (the usage may follow it), or nothing for "".
-case_of() {
-    in=/dev/null out=/dev/null
-    while :; do
-        case $1 in
-        -i) in=$2 ;;
-        -o) out=$2 ;;
-        *) break ;;
-        esac
-        shift 2
-    done
-    want=$1 pattern=$2
-    shift 2
-    STATUS=0
-    if [ "$out" = gone ]; then
-        env -u DISPLAY -u WAYLAND_DISPLAY timeout 10 "$GAME" "$@" >&4 2>"$WORK/err" <"$in" || STATUS=$?
-    else
-        env -u DISPLAY -u WAYLAND_DISPLAY timeout 10 "$GAME" "$@" >"$out" 2>"$WORK/err" <"$in" || STATUS=$?
-    fi
-    # One line, followed by nothing or, for a wrong command line, the usage.
-    if [ -z "$pattern" ]; then
-        [ ! -s "$WORK/err" ]
-    else
-        head -n 1 "$WORK/err" | grep -q -- "$pattern" &&
-            { [ "$(wc -l <"$WORK/err")" = 1 ] || sed -n 2p "$WORK/err" | grep -qx 'Usage: pelligran \[OPTION\]\.\.\.'; }
-    fi && [ "$STATUS" = "$want" ] || fail "$*: status $STATUS (want $want), standard error: $(cat "$WORK/err")"
-}
+# The refusals come before any window, and the graphics fail without a
+# display.
+unset DISPLAY WAYLAND_DISPLAY
+CASE_PROGRAM=$GAME
+# shellcheck source=tests/cases.sh
+. "$(dirname "$0")/../cases.sh"
 
-case_of 2 '^pelligran: /dev/zero: more than 8 MiB, the most a key script may hold$' --playback /dev/zero
+check 2 '^pelligran: /dev/zero: more than 8 MiB, the most a key script may hold$' --playback /dev/zero
 feed_comments
-case_of 2 "^pelligran: $WORK/comments: more than 8 MiB" --playback "$WORK/comments"
+check 2 "^pelligran: $WORK/comments: more than 8 MiB" --playback "$WORK/comments"
 feed_comments
-case_of -i "$WORK/comments" 2 '^pelligran: standard input: more than 8 MiB' --playback -
-case_of 2 "^pelligran: $WORK/folder: Is a directory\$" --playback "$WORK/folder"
-case_of 2 "^pelligran: $WORK/missing.keys: No such file or directory\$" --playback "$WORK/missing.keys"
-case_of 2 "escape.keys:1: unknown key '\\\\x1b\\[31mred'\$" --playback "$WORK/escape.keys"
+check -i "$WORK/comments" 2 '^pelligran: standard input: more than 8 MiB' --playback -
+check 2 "^pelligran: $WORK/folder: Is a directory\$" --playback "$WORK/folder"
+check 2 "^pelligran: $WORK/missing.keys: No such file or directory\$" --playback "$WORK/missing.keys"
+check 2 "escape.keys:1: unknown key '\\\\x1b\\[31mred'\$" --playback "$WORK/escape.keys"
 grep -q "$(printf '\033')" "$WORK/err" && fail "an escape sequence reached the terminal"
-case_of 2 "^pelligran: $WORK/fifo: is a FIFO, not a file\$" --record "$WORK/fifo"
-case_of 2 "^pelligran: $WORK/folder: Is a directory\$" --record "$WORK/folder"
-case_of 2 '^pelligran: --record and --playback name the same file$' --record "$WORK/old.keys" --playback "$WORK/./old.keys"
-case_of -o gone 1 '^pelligran: cannot write to standard output: Broken pipe$' --help
-case_of -o gone 1 '^pelligran: cannot write to standard output: Broken pipe$' --version
-case_of -o /dev/full 1 '^pelligran: cannot write to standard output: No space left on device$' --help
+check 2 "^pelligran: $WORK/fifo: is a FIFO, not a file\$" --record "$WORK/fifo"
+check 2 "^pelligran: $WORK/folder: Is a directory\$" --record "$WORK/folder"
+check 2 '^pelligran: --record and --playback name the same file$' --record "$WORK/old.keys" --playback "$WORK/./old.keys"
+check -o "&4" 1 '^pelligran: cannot write to standard output: Broken pipe$' --help
+check -o "&4" 1 '^pelligran: cannot write to standard output: Broken pipe$' --version
+check -o /dev/full 1 '^pelligran: cannot write to standard output: No space left on device$' --help
 # No graphics: the old recording is kept, and with --record - the recording
 # has standard output to itself, the game's own words going to standard error.
-case_of 1 "" --record "$WORK/old.keys"
+check 1 "" --record "$WORK/old.keys"
 [ "$(cat "$WORK/old.keys")" = '@5 Esc' ] || fail "graphics that failed emptied the old recording"
-case_of -o "$WORK/out" 1 '^Graphics error: ' --record -
+check -o "$WORK/out" 1 '^Graphics error: ' --record -
 [ ! -s "$WORK/out" ] || fail "--record - had the game's words on standard output: $(cat "$WORK/out")"
 echo "ok: the refusals, each in one line"
 
@@ -117,7 +93,7 @@ wait_exit 5
 echo "ok: the game plays on with nobody reading, and Print Screen reads no FIFO"
 
 # A record file on a full disk: told at the first key, the game plays on
-# to its end, which has the status of a record file that cannot be written.
+# to its end, which is then a failure.
 start_game --record /dev/full
 expect_window "$WORK/replay/0001.png" "the title screen"
 press space
@@ -126,7 +102,7 @@ press Escape
 expect_window "$WORK/replay/0003.png" "the credits" 15
 press_last space
 wait_exit 5
-[ "$STATUS" = 2 ] || fail "--record /dev/full: status $STATUS, not 2"
+[ "$STATUS" = 1 ] || fail "--record /dev/full: status $STATUS, not 1"
 [ "$(cat "$WORK/stderr")" = 'pelligran: cannot record to /dev/full: No space left on device' ] ||
     fail "--record /dev/full: standard error: $(cat "$WORK/stderr")"
 echo "ok: a full disk under the recording, told once"

@@ -522,14 +522,14 @@ TEST(Tool, TargetHoleGivesALineEndingThereOrSaysThereIsNone) {
     }
 }
 
-TEST(Tool, RefusesWhatTheGameWouldNotLoadWithOneLineAndStatusOne) {
+TEST(Tool, RefusesWhatTheGameWouldNotLoadWithOneLineAndStatusTwo) {
     const std::string bad = testing::TempDir() + "short.board";
     std::ofstream(bad) << "not a board";
     const std::string command = std::string(PELLIGRAN_SOLVE) + " " + bad + " 2>&1";
     std::FILE* pipe = popen(command.c_str(), "r");
     char buffer[512] = {};
     const std::size_t n = std::fread(buffer, 1, sizeof buffer - 1, pipe);
-    EXPECT_EQ(WEXITSTATUS(pclose(pipe)), 1);
+    EXPECT_EQ(WEXITSTATUS(pclose(pipe)), 2);
     const std::string said(buffer, n);
     EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
     EXPECT_NE(said.find("short.board"), std::string::npos);
