@@ -1,4 +1,5 @@
-// Pelligran, the game in its SDL2 window, and the command line around it.
+// Pelligran, the game in its window (SDL2's, or Win32's on Windows), and the
+// command line around it.
 #include <unistd.h>
 
 #include <cerrno>
@@ -14,7 +15,11 @@
 #include "cli/options.h"
 #include "command_line.h"
 #include "devices/recording.h"
+#ifdef _WIN32
+#include "devices/win32/win32_device.h"
+#else
 #include "devices/sdl/sdl_device.h"
+#endif
 #include "formats/files.h"
 #include "formats/key_script.h"
 #include "game/game.h"
@@ -47,15 +52,24 @@ int open_recording(const std::string& path, std::string& why) {
     return fd;
 }
 
+// Windows' Pictures folder, or the XDG one on Linux.
+std::filesystem::path pictures_folder() {
+#ifdef _WIN32
+    return program::path_of_utf8(devices::pictures_folder());
+#else
+    return program::pictures_folder(std::getenv("HOME"), std::getenv("XDG_CONFIG_HOME"));
+#endif
+}
+
 void save_screenshot(const bgi::Frame& frame) {
-    const auto folder = program::pictures_folder(std::getenv("HOME"), std::getenv("XDG_CONFIG_HOME"));
+    const auto folder = pictures_folder();
     std::string why;
     const auto path = program::save_screenshot(frame, folder, std::time(nullptr), why);
     if (path.empty()) {
-        std::fprintf(stderr, "pelligran: cannot save the screen in %s: %s\n", formats::printable(folder.string()).c_str(),
+        std::fprintf(stderr, "pelligran: cannot save the screen in %s: %s\n", formats::printable(program::utf8_name(folder)).c_str(),
                      why.c_str());
     } else {
-        std::fprintf(stderr, "pelligran: saved the screen as %s\n", formats::printable(path.string()).c_str());
+        std::fprintf(stderr, "pelligran: saved the screen as %s\n", formats::printable(program::utf8_name(path)).c_str());
     }
 }
 
@@ -64,7 +78,9 @@ void save_screenshot(const bgi::Frame& frame) {
 int program_main(std::vector<std::string> arguments) {
     // The credits on standard output are a courtesy: a reader that has gone
     // away must not end the game, and --help then fails as a write does.
+#ifdef SIGPIPE
     std::signal(SIGPIPE, SIG_IGN);
+#endif
     const program::Options options = program::parse_options(arguments);
     const std::string help = cli::help(cli::Program::pelligran, program::kUsage);
     switch (options.action) {
@@ -102,7 +118,11 @@ int program_main(std::vector<std::string> arguments) {
     devices::catch_stop_signals();
     const devices::WindowOptions window{options.full_screen, options.scale, save_screenshot, program::hint};
     const auto open = [&](std::string& reason) -> std::shared_ptr<devices::Device> {
+#ifdef _WIN32
+        std::shared_ptr<devices::Device> device = devices::open_win32_device(window, reason);
+#else
         std::shared_ptr<devices::Device> device = devices::open_sdl_device(window, reason);
+#endif
         if (device && !options.playback_path.empty()) {
             device = std::make_shared<devices::PlaybackDevice>(device, playback);
         }
@@ -114,7 +134,10 @@ int program_main(std::vector<std::string> arguments) {
     };
     int status = pc::run(open, game_main);
     pc::end_standard_output_line();
+#ifndef _WIN32
+    // On Windows the status says it, 128 and the signal's number as a shell would.
     devices::end_by_caught_stop_signal();
+#endif
     if (record >= 0) close(record);
     return record_failed && status == cli::kSuccess ? cli::kFailure : status;
 }

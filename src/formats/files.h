@@ -48,6 +48,15 @@ int read_file(const std::string& name, std::size_t limit, std::string& text);
 // read. `text` is empty unless the whole file was read.
 int read_regular_file(const std::string& name, std::size_t limit, std::string& text);
 
+// Gives the whole file `from` the name `to` too, never over a file: EEXIST
+// when `to` is taken, else 0 or the errno. A viewer watching the folder
+// never sees half a file under `to`. `from` may be gone afterwards (Windows
+// moves it); the caller removes it either way.
+int add_name(const std::string& from, const std::string& to);
+
+// Removes the file `name`, if it can.
+void remove_file(const std::string& name);
+
 // Why `name` cannot be an output at all: "a FIFO" or "a socket" (opening the
 // one waits for a reader, the other cannot be opened), following links; on
 // Windows also a name the system would not keep as given ("an NTFS stream",

@@ -58,7 +58,6 @@ void keep_mode(int fd, mode_t mode);
 bool flush_to_disk(int fd);
 // Renames `from` over `to`, replacing a file there; 0 or the errno.
 int rename_over(const std::string& from, const std::string& to);
-void remove_file(const std::string& name);
 
 // A file's identity on its system: the volume and the file's number in it.
 struct FileIdentity {

@@ -119,6 +119,39 @@ std::vector<std::string> names_in(const std::string& folder) {
     return names;
 }
 
+namespace {
+
+// Whether a failed link() says the file system has no hard links at all.
+bool has_no_hard_links(int error) { return error == EPERM || error == ENOSYS || error == EOPNOTSUPP || error == EMLINK; }
+
+// Copies the file `from` into `to`, which it creates and which must not
+// exist, with what the umask gives a new file.
+int copy_into_new_file(const std::string& from, const std::string& to) {
+    const int out = open_descriptor(to.c_str(), OpenFor::creating_new, 0666);
+    if (out < 0) return errno;
+    const int in = open_descriptor(from.c_str(), OpenFor::reading, 0);
+    bool copied = in >= 0;
+    char block[16384];
+    for (ssize_t n = 0; copied && (n = read_all(in, block, sizeof block)) != 0;) {
+        copied = n > 0 && write_all(out, block, static_cast<std::size_t>(n));
+    }
+    const int error = errno;
+    if (in >= 0) close(in);
+    copied = close(out) == 0 && copied;
+    if (copied) return 0;
+    unlink(to.c_str());
+    return error != 0 ? error : EIO;
+}
+
+}  // namespace
+
+int add_name(const std::string& from, const std::string& to) {
+    if (link(from.c_str(), to.c_str()) == 0) return 0;
+    // A folder without hard links (FAT, as on USB sticks) gets the file
+    // copied into a file that this creates, never over one.
+    return has_no_hard_links(errno) ? copy_into_new_file(from, to) : errno;
+}
+
 bool name_taken(const std::string& name) {
     struct stat st;
     return lstat(name.c_str(), &st) == 0 || errno != ENOENT;

@@ -264,6 +264,14 @@ std::vector<std::string> names_in(const std::string& folder) {
     return names;
 }
 
+// Moved without MOVEFILE_REPLACE_EXISTING, a rename never goes over a file.
+int add_name(const std::string& from, const std::string& to) {
+    const std::wstring wide_from = utf16_of(from), wide_to = utf16_of(to);
+    if (wide_from.empty() || wide_to.empty()) return EINVAL;
+    if (MoveFileExW(wide_from.c_str(), wide_to.c_str(), MOVEFILE_WRITE_THROUGH)) return 0;
+    return errno_of(GetLastError());
+}
+
 bool name_taken(const std::string& name) {
     const std::wstring wide = utf16_of(name);
     if (wide.empty()) return false;
