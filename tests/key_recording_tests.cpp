@@ -149,7 +149,7 @@ TEST_F(Recording, KeepsAnOldFileUntilTheFirstKeyIsWritten) {
 // A full disk: the first failed write is told once, with its reason, and
 // the program still gets every key.
 TEST(RecordingFailure, IsToldOnceAndTheKeysStillCome) {
-    const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+    const int full = ::open("/dev/full", O_WRONLY);
     ASSERT_GE(full, 0);
     std::vector<int> told;
     devices::RecordingDevice device(std::make_shared<LateWindow>(), full, false, [&](int error) { told.push_back(error); });

@@ -12,6 +12,9 @@
 . "$(dirname "$0")/lib.sh"
 PREFIX=$3
 
+# The first run makes the Wine prefix, which takes longer than a window may.
+"$GAME" --version >/dev/null 2>&1 || fail "pelligran.exe --version failed under Wine"
+
 mkdir "$WORK/played" "$WORK/replayed"
 cd "$WORK/replayed"
 play_script "
@@ -24,6 +27,9 @@ RECORDING=$WORK/played.keys
 # Wine draws no frame of its own but places the window as if a window
 # manager did: a screen larger than the window leaves it room.
 start_x 1024x768x24
+# Wine's desktop process keeps the display its prefix's first program had:
+# the prefix is the window tests' own, and starts anew on this display.
+WINEPREFIX=$PREFIX "$(command -v wineserver || echo /usr/lib/wine/wineserver)" -k 2>/dev/null || true
 start_game --record "$RECORDING"
 # Wine maps the window before it has its size.
 full_size() { xwininfo -id "$WINDOW" | grep -q '^  Height: 480$'; }
