@@ -15,7 +15,7 @@ int wmain(int argc, wchar_t** argv) {
     for (std::FILE* stream : {stdin, stdout, stderr}) _setmode(_fileno(stream), _O_BINARY);
     std::vector<std::string> arguments;
     for (int i = 1; i < argc; ++i) arguments.push_back(formats::utf8_of(argv[i]));
-    return program_main(std::move(arguments));
+    return program_main(arguments);
 }
 #else
 int main(int argc, char** argv) { return program_main(std::vector<std::string>(argv + 1, argv + argc)); }

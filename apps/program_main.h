@@ -6,4 +6,4 @@
 #include <string>
 #include <vector>
 
-int program_main(std::vector<std::string> arguments);
+int program_main(const std::vector<std::string>& arguments);

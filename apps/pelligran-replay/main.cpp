@@ -118,7 +118,7 @@ bool is_writable_folder(const std::string& path) {
 
 }  // namespace
 
-int program_main(std::vector<std::string> arguments) {
+int program_main(const std::vector<std::string>& arguments) {
     const std::string help = cli::help(cli::Program::replay, kUsage);
     std::string error;
     const auto line = cli::parse(kOptions, arguments, error);

@@ -228,7 +228,7 @@ nlohmann::ordered_json json_of(std::optional<bool> b) { return b ? nlohmann::ord
 }  // namespace
 
 // Out of memory is the one failure that comes as an exception.
-int program_main(std::vector<std::string> arguments) try {
+int program_main(const std::vector<std::string>& arguments) try {
     const std::string help = cli::help(cli::Program::solve, kUsage);
     std::string error;
     const auto options = parse(arguments, error);

@@ -75,7 +75,7 @@ void save_screenshot(const bgi::Frame& frame) {
 
 }  // namespace
 
-int program_main(std::vector<std::string> arguments) {
+int program_main(const std::vector<std::string>& arguments) {
     // The credits on standard output are a courtesy: a reader that has gone
     // away must not end the game, and --help then fails as a write does.
 #ifdef SIGPIPE

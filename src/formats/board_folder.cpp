@@ -25,10 +25,11 @@ constexpr std::size_t kMostBoardBytes = 4096;
 
 LostClassicBoards lost_classic_boards(const std::string& from, const std::string& to) {
     LostClassicBoards lost;
+    const std::string from_folder = from + "/", to_folder = to + "/";
     for (const std::string& name : names_in(from)) {
         std::string classic;
-        if (!is_board_name(name.c_str()) || read_regular_file(from + "/" + name, kMostBoardBytes, classic) != 0) continue;
-        const std::string there = to + "/" + name;
+        if (!is_board_name(name.c_str()) || read_regular_file(from_folder + name, kMostBoardBytes, classic) != 0) continue;
+        const std::string there = to_folder + name;
         if (!name_taken(there)) {
             lost.missing.push_back(name);
             continue;
