@@ -129,7 +129,8 @@ std::filesystem::path save_screenshot(const bgi::Frame& frame, const std::filesy
             std::snprintf(name, sizeof name, "%s-%d.png", stamp, n);
         }
         std::filesystem::path path = folder / name;
-        if (const int error = formats::add_name(drawn, utf8_name(path)); error == 0) {
+        const int error = formats::add_name(drawn, utf8_name(path));
+        if (error == 0) {
             saved = std::move(path);
         } else if (error != EEXIST) {
             why = std::strerror(error);

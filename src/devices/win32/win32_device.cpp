@@ -503,8 +503,9 @@ void attach_to_starting_console() {
     };
     const bool output_nowhere = leads_nowhere(STD_OUTPUT_HANDLE), error_nowhere = leads_nowhere(STD_ERROR_HANDLE);
     if (!AttachConsole(ATTACH_PARENT_PROCESS)) return;
-    if (output_nowhere) std::freopen("CONOUT$", "w", stdout);
-    if (error_nowhere) std::freopen("CONOUT$", "w", stderr);
+    // A stream that cannot be reopened stays as it was, leading nowhere.
+    if (output_nowhere) static_cast<void>(std::freopen("CONOUT$", "w", stdout));
+    if (error_nowhere) static_cast<void>(std::freopen("CONOUT$", "w", stderr));
 }
 
 }  // namespace
