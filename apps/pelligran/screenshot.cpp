@@ -128,7 +128,7 @@ std::filesystem::path save_screenshot(const bgi::Frame& frame, const std::filesy
         } else {
             std::snprintf(name, sizeof name, "%s-%d.png", stamp, n);
         }
-        std::filesystem::path path = folder / name;
+        std::filesystem::path path = folder / std::string(name);
         const int error = formats::add_name(drawn, utf8_name(path));
         if (error == 0) {
             saved = std::move(path);

@@ -35,10 +35,12 @@ public:
 // The audio device is opened at the first tone and closed after a spell of
 // silence: an open device keeps a thread and a sound server busy, which a
 // game waiting for a key must not. A thread of the speaker's own opens and
-// closes it, so the game never waits for either: opening through a sound
-// server takes a couple of milliseconds once the audio subsystem is up (it
-// stays up), closing over 20, while SDL lets the device's buffers drain.
-// A tone that comes while the device closes sounds once it has reopened.
+// closes the output, so the game never waits for either: opening SDL's
+// through a sound server takes a couple of milliseconds once its audio
+// subsystem is up (it stays up), closing over 20, while SDL lets the
+// device's buffers drain. A tone that comes while the device closes sounds
+// once it has reopened. That thread leaves standard error alone, which the
+// game's thread writes to (devices/sdl/quiet_libraries.h).
 //
 // Tones are laid end to end in samples, each as long as the time from its
 // start to the next change, so a beep lasts its delay to the sample whatever

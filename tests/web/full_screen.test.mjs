@@ -9,7 +9,7 @@ import { closeSync, mkdtempSync, openSync, readFileSync, rmSync } from "node:fs"
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, test } from "node:test";
-import { expectCanvas, openBrowser, programWorker, replay, serveSite } from "./harness.mjs";
+import { expectCanvas, openBrowser, openPage, programWorker, replay, serveSite } from "./harness.mjs";
 
 const missing = ["Xvfb", "xdotool"].filter((tool) => spawnSync("sh", ["-c", `command -v ${tool}`]).status !== 0);
 const skip = missing.length ? `${missing.join(" and ")} not installed (make test-deps)` : false;
@@ -54,11 +54,7 @@ async function openWindow(before = () => {}) {
         args: ["--disable-gpu", "--no-first-run", "--disable-background-networking", "--disable-component-update",
             "--disable-sync", "--window-position=0,0", "--window-size=1280,800"],
     });
-    const page = browser.context.pages()[0] || await browser.context.newPage();
-    await page.addInitScript(before);
-    const errors = [];
-    page.on("pageerror", (error) => errors.push(error.message));
-    await page.goto(server.url);
+    const { page, errors } = await openPage(browser, server.url, { scripts: [before] });
     await programWorker(page);
     // The window takes the keys once clicked, here on the black beside the screen.
     const window = xdotool("search", "--name", "Pelligran").trim().split("\n")[0];

@@ -99,6 +99,19 @@ export async function openBrowser(device = {}) {
     };
 }
 
+// A new tab of `browser` (openBrowser's) at `url`, `viewport` its size where
+// given, each of `scripts` run in it ahead of the page's own; `errors`
+// gathers what the page throws.
+export async function openPage(browser, url, { viewport, scripts = [] } = {}) {
+    const page = await browser.context.newPage();
+    if (viewport) await page.setViewportSize(viewport);
+    for (const script of scripts) await page.addInitScript(script);
+    const errors = [];
+    page.on("pageerror", (error) => errors.push(error.message));
+    await page.goto(url);
+    return { page, errors };
+}
+
 // Records every tone of the page: frequency, start and stop in the page's ms.
 export function recordTones() {
     window.pelligranTones = [];

@@ -9,7 +9,7 @@ import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
 import { after, before, test } from "node:test";
-import { expectCanvas, onCanvas, openBrowser, play, replay, serveSite } from "./harness.mjs";
+import { expectCanvas, onCanvas, openBrowser, openPage, play, replay, serveSite } from "./harness.mjs";
 
 const root = resolve(import.meta.dirname, "../..");
 const solveTool = join(dirname(resolve(process.env.PELLIGRAN_REPLAY || join(root, "build/pelligran-replay"))),
@@ -30,14 +30,6 @@ after(async () => {
     server.close();
     rmSync(work, { recursive: true, force: true });
 });
-
-async function openPage() {
-    const page = await browser.context.newPage();
-    const errors = [];
-    page.on("pageerror", (error) => errors.push(error.message));
-    await page.goto(server.url);
-    return { page, errors };
-}
 
 // pelligran-solve's hint for a board file's bytes.
 function solverSays(bytes) {
@@ -83,7 +75,7 @@ const keysOf = (text) => text.split(/\s+/).filter(Boolean).length;
 const tenKeys = 1 + keysOf(ten);
 
 test("ten jumps of a won game, a hint whose jump keeps one marble, then a losing jump and its fewest", async () => {
-    const { page, errors } = await openPage();
+    const { page, errors } = await openPage(browser, server.url);
     assert.equal(await page.getAttribute("#hint", "aria-live"), "polite");
     await play(page, game, 0, tenKeys);
     await expectCanvas(page, game.shots[tenKeys], "the board after ten jumps");
@@ -107,7 +99,7 @@ test("ten jumps of a won game, a hint whose jump keeps one marble, then a losing
 });
 
 test("F1 is the button's, sends the game nothing and is no full-screen key; the next key or press takes the line away", async () => {
-    const { page, errors } = await openPage();
+    const { page, errors } = await openPage(browser, server.url);
     const start = replay("Space Right Enter", {});
     await play(page, start, 0, 1);
     await expectCanvas(page, start.shots[1], "the board at the start");
@@ -133,7 +125,7 @@ test("F1 is the button's, sends the game nothing and is no full-screen key; the 
 });
 
 test("after every jump: off at first, then the line follows each jump, and a reload remembers it", async () => {
-    const { page, errors } = await openPage();
+    const { page, errors } = await openPage(browser, server.url);
     assert.equal(await page.isChecked("#hint-follow"), false, "off by default");
     await play(page, game, 0, 1);
     await page.check("#hint-follow");
@@ -152,7 +144,7 @@ test("after every jump: off at first, then the line follows each jump, and a rel
 });
 
 test("the classic boards, loaded one after the other: the page's hint is pelligran-solve's", async () => {
-    const { page, errors } = await openPage();
+    const { page, errors } = await openPage(browser, server.url);
     const names = ["arrow", "central", "cross", "diamond", "fireplace", "plus", "pyramid"];
     const files = Object.fromEntries(names.map((name) => [`${name}.board`, readFileSync(join(boards, `${name}.board`))]));
     const loads = names.map((name) => `L ${[...`${name}.board`].join(" ")} Enter`);

@@ -5,7 +5,7 @@ import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import { join } from "node:path";
 import { test } from "node:test";
-import { expectCanvas, openBrowser, play, programWorker, replay, serveSite, site, siteCopy } from "./harness.mjs";
+import { expectCanvas, openBrowser, openPage, play, programWorker, replay, serveSite, site, siteCopy } from "./harness.mjs";
 
 // A key and a jump: the marble below the cursor picked up and jumped into
 // the centre.
@@ -14,25 +14,30 @@ const jump = replay("Space Down Enter Down", {});
 // The names of the caches the page's origin holds.
 const cacheNames = async (page) => (await page.evaluate(() => caches.keys())).sort();
 
-// Waits until the origin holds the caches `names`, and no others.
-async function cachesAre(page, names, seconds = 10) {
-    const deadline = Date.now() + seconds * 1000;
-    while (Date.now() < deadline) {
-        if ((await cacheNames(page)).join(" ") === names.join(" ")) return;
-        await page.waitForTimeout(50);
-    }
-    assert.deepEqual(await cacheNames(page), names);
-}
+// Waits until the newest service worker of the page's registration, the
+// one an update finds now or found before, has taken over, or was given
+// up: its state then. Its activation ends only once the other builds'
+// caches are deleted, and the worker is claimed. A worker stuck on its way
+// gives its state after a minute, so that the test fails instead of hanging.
+const newestWorkerSettled = (page) => page.evaluate(async () => {
+    const registration = await navigator.serviceWorker.getRegistration();
+    await registration.update();
+    const worker = registration.installing || registration.waiting || registration.active;
+    await new Promise((done) => {
+        const settled = () => ["activated", "redundant"].includes(worker.state) && done();
+        worker.addEventListener("statechange", settled);
+        setTimeout(done, 60000);
+        settled();
+    });
+    return worker.state;
+});
 
 // A first visit: the page, then its service worker in control with the
 // build's cache filled.
 async function visit(browser, url) {
-    const page = await browser.context.newPage();
-    const errors = [];
-    page.on("pageerror", (error) => errors.push(error.message));
-    await page.goto(url);
-    await page.waitForFunction(() => navigator.serviceWorker.controller !== null);
-    return { page, errors };
+    const opened = await openPage(browser, url);
+    await opened.page.waitForFunction(() => navigator.serviceWorker.controller !== null);
+    return opened;
 }
 
 // The width and height a PNG's header gives.
@@ -126,13 +131,14 @@ test("a new build replaces the cached one as a whole, only once it is all there;
         });
         halfCopied = true;
         assert.ok(await update(), "a worker whose files do not match is not kept");
-        await cachesAre(page, ["pelligran-data-0123abcd", `pelligran-site-${firstBuild}`]);
+        assert.deepEqual(await cacheNames(page), ["pelligran-data-0123abcd", `pelligran-site-${firstBuild}`]);
         await page.reload();
         assert.equal(await page.$('meta[name="build"]'), null, "the first build plays on meanwhile");
 
         halfCopied = false;
         await page.reload();  // the navigation looks for a new worker
-        await cachesAre(page, ["pelligran-data-0123abcd", `pelligran-site-${nextBuild}`]);
+        assert.equal(await newestWorkerSettled(page), "activated", "the new build's worker takes over");
+        assert.deepEqual(await cacheNames(page), ["pelligran-data-0123abcd", `pelligran-site-${nextBuild}`]);
 
         await page.reload();
         assert.equal(await page.getAttribute('meta[name="build"]', "content"), "next");

@@ -7,7 +7,7 @@ import { mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { dirname, join } from "node:path";
 import { after, before, test } from "node:test";
-import { expectCanvas, onCanvas, openBrowser, play, recordTones, replay, rgbOf, serveSite } from "./harness.mjs";
+import { expectCanvas, onCanvas, openBrowser, openPage, play, recordTones, replay, rgbOf, serveSite } from "./harness.mjs";
 
 let server;
 let browser;
@@ -27,16 +27,8 @@ after(async () => {
 
 // `before` runs in the page ahead of its own scripts, as a browser's own
 // differences would.
-async function openPage(viewport = { width: 800, height: 600 }, before = () => {}) {
-    const page = await browser.context.newPage();
-    await page.setViewportSize(viewport);
-    await page.addInitScript(recordTones);
-    await page.addInitScript(before);
-    const errors = [];
-    page.on("pageerror", (error) => errors.push(error.message));
-    await page.goto(server.url);
-    return { page, errors };
-}
+const openGame = (viewport, before = () => {}) =>
+    openPage(browser, server.url, { viewport, scripts: [recordTones, before] });
 
 // Waits until the list of saved games beside the screen shows `name`.
 const listed = (page, name) => page.waitForFunction(
@@ -44,7 +36,7 @@ const listed = (page, name) => page.waitForFunction(
 
 // A page smaller than the screen and its bar below, so that it could scroll.
 test("playing, saving, reloading and loading, and a board file in and out", async () => {
-    const { page, errors } = await openPage({ width: 800, height: 500 });
+    const { page, errors } = await openGame({ width: 800, height: 500 });
     assert.equal(await page.title(), "Pelligran");
     assert.equal(await page.getAttribute('link[rel="icon"]', "href"), "pelligran-32.png");
 
@@ -97,7 +89,7 @@ test("playing, saving, reloading and loading, and a board file in and out", asyn
 });
 
 test("the classic boards are in the page's folder, and load", async () => {
-    const { page, errors } = await openPage();
+    const { page, errors } = await openGame();
     for (const name of ["arrow.board", "central.board", "cross.board", "diamond.board", "fireplace.board",
         "plus.board", "pyramid.board"]) await listed(page, name);
     const boards = join(import.meta.dirname, "../../boards");
@@ -109,7 +101,7 @@ test("the classic boards are in the page's folder, and load", async () => {
 });
 
 test("a whole game won, played again, left, wiped and its credits", async () => {
-    const { page, errors } = await openPage();
+    const { page, errors } = await openGame();
     const won = replay(readFileSync(join(import.meta.dirname, "../scripts/win.keys"), "utf8"), {});
     await play(page, won, 0, won.keys.length - 1);
     await expectCanvas(page, won.shots.at(-1), "the credits after both closing wipes");
@@ -143,7 +135,7 @@ function assertToneLengths(tones) {
 
 // A running audio context renders silence on a core of its own.
 test("the sound output sleeps while quiet and wakes for the next beep", async () => {
-    const { page, errors } = await openPage();
+    const { page, errors } = await openGame();
     const beeps = replay("Space Enter Up Enter Up Enter Up Enter Up", {});
     await play(page, beeps, 0, 3);
     for (let tone = 1; tone <= 3; tone++) {
@@ -164,7 +156,7 @@ test("the sound output sleeps while quiet and wakes for the next beep", async ()
 });
 
 test("a browser that cannot hand its canvas to a worker shows the same screens", async () => {
-    const { page, errors } = await openPage(undefined,
+    const { page, errors } = await openGame(undefined,
         () => { delete HTMLCanvasElement.prototype.transferControlToOffscreen; });
     const run = replay("Space Right Left Up Enter Down K k Enter Up", {});
     await play(page, run, 0);
@@ -176,16 +168,14 @@ test("a browser that cannot hand its canvas to a worker shows the same screens",
 });
 
 test("a browser without WebAssembly gets a sentence", async () => {
-    const page = await browser.context.newPage();
-    await page.addInitScript(() => { delete window.WebAssembly; });
-    await page.goto(server.url);
+    const { page } = await openGame(undefined, () => { delete window.WebAssembly; });
     assert.ok(await page.isVisible("#no-wasm"));
     assert.match(await page.textContent("#no-wasm"), /needs a browser with WebAssembly/);
     await page.close();
 });
 
 test("F11 and Alt+Enter switch to full screen and back, and never reach the game, nor do Ctrl and Alt with a digit", async () => {
-    const { page, errors } = await openPage();
+    const { page, errors } = await openGame();
     const title = replay("Space", {});
     await expectCanvas(page, title.shots[0], "the title");
     // What the worker draws is what the page shows.
@@ -236,8 +226,7 @@ test("the screen is scaled by whole numbers of device pixels where they keep thr
     for (const { viewport, ratio, scale } of cases) {
         const what = `${viewport.width} x ${viewport.height} at ${ratio}`;
         const highDensity = ratio === 1 ? null : await openBrowser({ viewport, deviceScaleFactor: ratio });
-        const page = highDensity ? await highDensity.context.newPage() : (await openPage(viewport)).page;
-        if (highDensity) await page.goto(server.url);
+        const { page } = await openPage(highDensity || browser, server.url, { viewport });
         await page.waitForSelector("#saved-games li");
         await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
         const below = await page.evaluate(() => document.getElementById("below").offsetHeight);
@@ -291,7 +280,7 @@ async function playMoves(page, pointer) {
 }
 
 test("with the mouse: clicks and drags play, a right click gives no menu and no key", async () => {
-    const { page, errors } = await openPage();
+    const { page, errors } = await openGame();
     const mouse = {
         tap: async (at) => {
             const { x, y } = await onCanvas(page, at);

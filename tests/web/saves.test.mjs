@@ -6,7 +6,7 @@ import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, test } from "node:test";
-import { expectCanvas, openBrowser, play, programWorker, replay, serveSite, site } from "./harness.mjs";
+import { expectCanvas, openBrowser, openPage, play, programWorker, replay, serveSite, site } from "./harness.mjs";
 
 let server;
 let browser;
@@ -32,14 +32,10 @@ const classic = (name) => readFileSync(join(boards, name));
 const plus = classic("plus.board");
 
 // A page of the game, once its list of saved games is there.
-async function openPage(viewport = { width: 800, height: 600 }) {
-    const page = await browser.context.newPage();
-    await page.setViewportSize(viewport);
-    const errors = [];
-    page.on("pageerror", (error) => errors.push(error.message));
-    await page.goto(server.url);
-    await page.waitForSelector("#saved-games li");
-    return { page, errors };
+async function openGame(viewport) {
+    const opened = await openPage(browser, server.url, { viewport });
+    await opened.page.waitForSelector("#saved-games li");
+    return opened;
 }
 
 const names = (page) => page.$$eval("#saved-games a", (links) => links.map((link) => link.textContent));
@@ -120,8 +116,8 @@ async function storageRefuses(refuses) {
 }
 
 test("two tabs saving in turn: every save survives, and each lists and loads the other's", async () => {
-    const a = await openPage();
-    const b = await openPage();
+    const a = await openGame();
+    const b = await openGame();
     const savedInA = "Space Down Enter Down S f r o m a Enter";
     const savedAgainInA = "S f r o m a 2 Enter";
     const savedInB = "Space S f r o m b Enter";
@@ -153,7 +149,7 @@ test("two tabs saving in turn: every save survives, and each lists and loads the
     assert.deepEqual(a.errors, []);
     await b.page.close();
     assert.deepEqual(b.errors, []);
-    const c = await openPage();
+    const c = await openGame();
     for (const [name, bytes] of [["froma", firstOfA.files.froma], ["fromb", runB.files.fromb],
         ["froma2", runA.files.froma2], ["last", runA.files.last]]) {
         assert.deepEqual(await downloaded(c.page, name), bytes, `${name} is stored as its tab saved it`);
@@ -177,13 +173,13 @@ test("a storage that refuses a write: the save fails at its prompt, a line says 
     ];
     for (const [n, c] of cases.entries()) {
         const earlier = `earlier-${n}`;
-        const first = await openPage();
+        const first = await openGame();
         assert.match(await upload(first.page, earlier, plus), /^Opened/);
         await first.page.close();
 
         if (c.refuse) await c.refuse();
         programPrefix = c.prefix || "";
-        const { page, errors } = await openPage();
+        const { page, errors } = await openGame();
         if (c.atStart) {
             assert.match(await notice(page), c.atStart, c.label);
             assert.ok((await names(page)).includes("cross.board"), `${c.label}: the classic boards still load`);
@@ -203,7 +199,7 @@ test("a storage that refuses a write: the save fails at its prompt, a line says 
 
         programPrefix = "";
         if (c.mend) await c.mend();
-        const then = await openPage();
+        const then = await openGame();
         const stored = await names(then.page);
         assert.ok(stored.includes(earlier) && !stored.includes("fail"), `${c.label}: ${stored}`);
         assert.deepEqual(await downloaded(then.page, earlier), plus);
@@ -212,7 +208,7 @@ test("a storage that refuses a write: the save fails at its prompt, a line says 
 });
 
 test("a save under a name that leads out of the folder fails and says why; the classic boards stay as they came", async () => {
-    const { page, errors } = await openPage();
+    const { page, errors } = await openGame();
     const outside = ". . / x";
     const amongClassics = ". . / c l a s s i c - b o a r d s / c r o s s . b o a r d";
     // Loads of names that are not there leave the screens of failed saves.
@@ -237,7 +233,7 @@ test("a save under a name that leads out of the folder fails and says why; the c
 });
 
 test("board files brought in: checked as the game loads them, named as its prompt can type them", async () => {
-    const { page, errors } = await openPage();
+    const { page, errors } = await openGame();
     const icon = readFileSync(join(site, "pelligran-32.png"));
     const badCell = Buffer.from(plus);
     badCell.writeInt16LE(2, 48);
@@ -290,8 +286,8 @@ test("board files brought in: checked as the game loads them, named as its promp
 });
 
 test("a deleted game goes from every tab and comes back with Undo; the classic boards can be put back", async () => {
-    const a = await openPage();
-    const b = await openPage();
+    const a = await openGame();
+    const b = await openGame();
     const deleteFrom = (page, name) => page.click(`#saved-games li:has(a:text-is("${name}")) .delete`);
 
     assert.equal(await noticeAfter(a.page, () => deleteFrom(a.page, "cross.board")), "Deleted “cross.board”.");
@@ -330,7 +326,7 @@ test("a deleted game goes from every tab and comes back with Undo; the classic b
 });
 
 test("a tab back from the browser's page cache reads in what it missed, in the stored layout of earlier pages", async () => {
-    const { page, errors } = await openPage();
+    const { page, errors } = await openGame();
     // As the page's earlier versions stored a file, and told no other tab.
     await page.evaluate((bytes) => new Promise((done) => {
         const request = indexedDB.open("/saved-games");
@@ -355,7 +351,7 @@ test("a tab back from the browser's page cache reads in what it missed, in the s
 test("300 saves wrap within the page's width, on a desktop and a phone, and the screen keeps its size", async () => {
     const viewports = [{ width: 1280, height: 800 }, { width: 1400, height: 1100 }, { width: 390, height: 844 }];
     const layout = async (viewport) => {
-        const { page, errors } = await openPage(viewport);
+        const { page, errors } = await openGame(viewport);
         const shown = await page.evaluate(() => {
             const screen = document.getElementById("screen").getBoundingClientRect();
             const width = document.documentElement.clientWidth;
@@ -375,7 +371,7 @@ test("300 saves wrap within the page's width, on a desktop and a phone, and the 
     const before = [];
     for (const viewport of viewports) before.push(await layout(viewport));
 
-    const { page } = await openPage();
+    const { page } = await openGame();
     const worker = await programWorker(page);
     const saves = [...Array(300).keys()].map((i) => `save-${String(i).padStart(3, "0")}`).concat(["w".repeat(255)]);
     await worker.evaluate(([all, bytes]) => {

@@ -5,7 +5,7 @@ import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, test } from "node:test";
-import { expectCanvas, onCanvas, openBrowser, recordTones, replay, serveSite } from "./harness.mjs";
+import { expectCanvas, onCanvas, openBrowser, openPage, recordTones, replay, serveSite } from "./harness.mjs";
 
 let server;
 
@@ -18,13 +18,9 @@ after(() => server.close());
 const touch = { hasTouch: true, isMobile: true };
 
 // A page of its own browser, which a touch screen needs.
-async function openPage(options) {
+async function openOnDevice(options) {
     const browser = await openBrowser(options);
-    const page = await browser.context.newPage();
-    await page.addInitScript(recordTones);
-    const errors = [];
-    page.on("pageerror", (error) => errors.push(error.message));
-    await page.goto(server.url);
+    const { page, errors } = await openPage(browser, server.url, { scripts: [recordTones] });
     return {
         page,
         errors,
@@ -53,7 +49,7 @@ test("the screen fits whole at every size, as large as it can be, its pixels squ
     for (const options of cases) {
         const { width, height } = options.viewport;
         const what = `${width} x ${height} at ${options.deviceScaleFactor}${options.hasTouch ? " by touch" : ""}`;
-        const { page, errors, close } = await openPage(options);
+        const { page, errors, close } = await openOnDevice(options);
         // The layout once the saved games are listed: the list's rows take
         // their room below, and the screen is fitted again.
         await page.waitForSelector("#saved-games li");
@@ -119,7 +115,7 @@ async function swipe(page, from, to) {
 }
 
 test("a phone on its side: the counter in view, and a swipe on the screen does not scroll the page", async () => {
-    const { page, errors, close } = await openPage({ viewport: { width: 844, height: 390 }, deviceScaleFactor: 3, ...touch });
+    const { page, errors, close } = await openOnDevice({ viewport: { width: 844, height: 390 }, deviceScaleFactor: 3, ...touch });
     const title = replay("Space Up", {});
     await expectCanvas(page, title.shots[0], "the title");
     const screen = await page.locator("#screen").boundingBox();
@@ -151,7 +147,7 @@ function screensAfterJumps() {
 }
 
 test("a whole game won by taps at a phone's size, played again with the on-screen y", async () => {
-    const { page, errors, close } = await openPage({ viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, ...touch });
+    const { page, errors, close } = await openOnDevice({ viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, ...touch });
     const tap = async (at) => {
         const { x, y } = await onCanvas(page, at);
         await page.touchscreen.tap(x, y);
@@ -186,7 +182,7 @@ test("a whole game won by taps at a phone's size, played again with the on-scree
 });
 
 test("a board saved by touch: the on-screen S, a name typed on the phone's keyboard, its Enter", async () => {
-    const { page, errors, close } = await openPage({ viewport: { width: 360, height: 640 }, deviceScaleFactor: 3, ...touch });
+    const { page, errors, close } = await openOnDevice({ viewport: { width: 360, height: 640 }, deviceScaleFactor: 3, ...touch });
     const saved = replay("Space Down Enter Down S g a m x Backspace e 1 Enter Up", {});
     const field = page.locator("#line");
     await expectCanvas(page, saved.shots[0], "the title");
@@ -219,7 +215,7 @@ test("a board saved by touch: the on-screen S, a name typed on the phone's keybo
 });
 
 test("with a keyboard: the keys are hidden until asked for, and the name field takes no key twice", async () => {
-    const { page, errors, close } = await openPage({ viewport: { width: 1280, height: 800 } });
+    const { page, errors, close } = await openOnDevice({ viewport: { width: 1280, height: 800 } });
     const saved = replay("Space s g a m e 2 Enter Up", {});
     await expectCanvas(page, saved.shots[0], "the title");
     assert.ok(await page.locator("#keys").isHidden());
@@ -245,7 +241,7 @@ test("with a keyboard: the keys are hidden until asked for, and the name field t
 });
 
 test("the text around the screen: the keys, F11, touch, a heading and landmarks", async () => {
-    const { page, errors, close } = await openPage({ viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, ...touch });
+    const { page, errors, close } = await openOnDevice({ viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, ...touch });
     const text = async (selector) => (await page.textContent(selector)).replace(/\s+/g, " ");
     assert.match(await text("#key-help"),
         /Arrow keys move · Enter picks up a marble, then an arrow key jumps it · \+ and − change the marbles' colour · S saves · L loads · Esc leaves · F1 hint · F11 full screen/);

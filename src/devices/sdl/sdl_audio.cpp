@@ -4,42 +4,23 @@
 #include "devices/sdl/sdl_audio.h"
 
 #include <SDL.h>
-#include <fcntl.h>
-#include <unistd.h>
+
+#include "devices/sdl/quiet_libraries.h"
 
 namespace devices {
 
 namespace {
 
-// Audio back ends that find no device say so on standard error, ALSA at
-// length; the game is to go silent without a word.
-class StderrMuted {
-public:
-    StderrMuted() : saved_(dup(STDERR_FILENO)) {
-        const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
-        if (null >= 0) {
-            dup2(null, STDERR_FILENO);
-            ::close(null);
-        }
-    }
-    StderrMuted(const StderrMuted&) = delete;
-    StderrMuted& operator=(const StderrMuted&) = delete;
-    ~StderrMuted() {
-        if (saved_ < 0) return;
-        dup2(saved_, STDERR_FILENO);
-        ::close(saved_);
-    }
-
-private:
-    int saved_;
-};
-
 class SdlAudio final : public AudioOutput {
 public:
     bool open(Fill fill) override {
         fill_ = std::move(fill);
-        const StderrMuted quiet;
-        started_ = started_ || SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+        // A back end that finds no device says so: the game is to go silent
+        // without a word, and standard error is the game's thread's.
+        if (!started_) {
+            started_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+            if (started_) quiet_alsa();
+        }
         if (!started_) return false;
         SDL_AudioSpec want{};
         want.freq = kSpeakerRate;

@@ -20,6 +20,7 @@
 #include "bgi/palette.h"
 #include "devices/frame_pacing.h"
 #include "devices/input_keys.h"
+#include "devices/letterbox.h"
 #include "devices/pc_keys.h"
 #include "devices/speaker.h"
 #include "devices/win32/clock.h"
@@ -102,18 +103,6 @@ unsigned held_modifiers() {
     if ((GetKeyState(VK_NUMLOCK) & 1) != 0) held |= kNumLock;
     if ((GetKeyState(VK_CAPITAL) & 1) != 0) held |= kCapsLock;
     return pc_modifiers_of_held(held);
-}
-
-// The largest 4:3 rectangle that fits a w x h window, centred.
-RECT letterbox(int w, int h) {
-    int pw = w;
-    int ph = w * 3 / 4;
-    if (ph > h) {
-        ph = h;
-        pw = h * 4 / 3;
-    }
-    const int left = (w - pw) / 2, top = (h - ph) / 2;
-    return {left, top, left + pw, top + ph};
 }
 
 class Win32Device final : public Device {
@@ -385,22 +374,14 @@ private:
         if (key) keys_.typed(*key);
     }
 
-    RECT window_letterbox() const {
+    WindowArea window_letterbox() const {
         RECT client{};
         GetClientRect(window_, &client);
-        return letterbox(client.right, client.bottom);
+        return letterbox(static_cast<int>(client.right), static_cast<int>(client.bottom));
     }
 
-    // The screen's pixel under a point of the window; over the letterbox's
-    // bars, the nearest one at the screen's edge.
     ScreenPoint screen_point(LPARAM l) const {
-        const int x = static_cast<short>(LOWORD(l)), y = static_cast<short>(HIWORD(l));
-        const RECT place = window_letterbox();
-        const int left = static_cast<int>(place.left), top = static_cast<int>(place.top);
-        const int w = static_cast<int>(place.right) - left, h = static_cast<int>(place.bottom) - top;
-        if (w <= 0 || h <= 0) return {0, 0};
-        return {std::clamp((x - left) * bgi::kScreenWidth / w, 0, bgi::kScreenWidth - 1),
-                std::clamp((y - top) * bgi::kScreenHeight / h, 0, bgi::kScreenHeight - 1)};
+        return devices::screen_point(window_letterbox(), {static_cast<short>(LOWORD(l)), static_cast<short>(HIWORD(l))});
     }
 
     // The frame to the window, letterboxed in black, each pixel a whole
@@ -411,18 +392,18 @@ private:
         const HDC dc = GetDC(window_);
         RECT client{};
         GetClientRect(window_, &client);
-        const RECT place = letterbox(client.right, client.bottom);
+        const WindowArea place = letterbox(static_cast<int>(client.right), static_cast<int>(client.bottom));
         if (whole_window_) {
             const HBRUSH black = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
             const RECT bars[] = {{0, 0, place.left, client.bottom},
-                                 {place.right, 0, client.right, client.bottom},
+                                 {place.left + place.width, 0, client.right, client.bottom},
                                  {0, 0, client.right, place.top},
-                                 {0, place.bottom, client.right, client.bottom}};
+                                 {0, place.top + place.height, client.right, client.bottom}};
             for (const RECT& bar : bars) FillRect(dc, &bar, black);
             whole_window_ = false;
         }
         SetStretchBltMode(dc, COLORONCOLOR);
-        StretchDIBits(dc, place.left, place.top, place.right - place.left, place.bottom - place.top, 0, 0,
+        StretchDIBits(dc, place.left, place.top, place.width, place.height, 0, 0,
                       bgi::kScreenWidth, bgi::kScreenHeight, pacing_.shown().data(),
                       reinterpret_cast<const BITMAPINFO*>(&header_), DIB_RGB_COLORS, SRCCOPY);
         ReleaseDC(window_, dc);

@@ -1,0 +1,39 @@
+// The program, in a worker of the page. Every part of the page talks to it
+// through `send` and hears it through the handlers given to `startProgram`.
+const canvas = document.getElementById("screen");
+let worker = null;
+
+// Starts the program with the page's canvas: the worker draws on it itself
+// where the browser can hand it over; elsewhere it sends the pictures to
+// put. `handlers` maps the type of each other message of the program to
+// what the page does with it.
+export function startProgram(handlers) {
+  worker = new Worker("pelligran.js");
+  let screenContext = null;
+  if (canvas.transferControlToOffscreen) {
+    const offscreen = canvas.transferControlToOffscreen();
+    worker.postMessage({type: "canvas", canvas: offscreen}, [offscreen]);
+  } else {
+    screenContext = canvas.getContext("2d", {alpha: false});
+    worker.postMessage({type: "canvas", canvas: null});
+  }
+  worker.onmessage = (event) => {
+    const message = event.data;
+    if (message.type === "put") {
+      const pixels = new Uint8ClampedArray(message.pixels.buffer);
+      screenContext.putImageData(new ImageData(pixels, message.width, message.height), message.left, message.top);
+    } else if (handlers[message.type]) {
+      handlers[message.type](message);
+    }
+  };
+}
+
+export function send(message) {
+  worker.postMessage(message);
+}
+
+// A control keeps the focus after a click, and a key the game takes would
+// press it again.
+export function giveKeysToGame() {
+  if (document.activeElement) document.activeElement.blur();
+}
