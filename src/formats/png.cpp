@@ -221,7 +221,7 @@ bool read_png(const char* path, std::uint8_t* pixels, const PictureFormat& forma
     if (read_regular_file(path, kMostBytes, bytes) != 0 || bytes.compare(0, kSignature.size(), kSignature) != 0) {
         return false;
     }
-    std::string_view header, stream_view;
+    std::string_view header;
     std::string stream;
     for (std::size_t at = kSignature.size(); at + 12 <= bytes.size();) {
         const std::size_t length = u32_at(bytes, at);
