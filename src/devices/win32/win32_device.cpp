@@ -138,7 +138,6 @@ public:
         type.lpfnWndProc = &Win32Device::window_procedure;
         type.hInstance = instance;
         type.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
-        type.hIcon = LoadIconW(instance, L"PELLIGRAN");
         type.lpszClassName = kWindowClass;
         RegisterClassExW(&type);
 
