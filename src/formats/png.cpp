@@ -1,5 +1,5 @@
 // PNG pictures of a screen of palette indices, over zlib: the chunks and
-// the row filters are written here, deflate is zlib's.
+// the row filters are written here (all five read back), deflate is zlib's.
 #include "formats/png.h"
 
 #include <zlib.h>
@@ -78,38 +78,26 @@ Neighbours neighbours(const unsigned char* row, const unsigned char* above, std:
     return {i >= pixel ? row[i - pixel] : kOutside, above[i], i >= pixel ? above[i - pixel] : kOutside};
 }
 
-// Filters rows of `pixel` bytes a pixel: each of the five tried, the one
-// whose bytes, taken as signed, add up to the least kept, as libpng chooses.
-class RowFilter {
-public:
-    explicit RowFilter(std::size_t pixel) : pixel_(pixel) {}
-
-    // Appends `row` filtered, its filter byte first.
-    void put(std::string& out, const std::vector<unsigned char>& row, const std::vector<unsigned char>& above) {
-        std::size_t best = 0;
-        long long best_sum = std::numeric_limits<long long>::max();
-        for (std::size_t f = 0; f < kFilters; ++f) {
-            std::vector<unsigned char>& tried = tried_[f];
-            tried.resize(row.size());
-            long long sum = 0;
-            for (std::size_t i = 0; i < row.size(); ++i) {
-                const auto [a, b, c] = neighbours(row.data(), above.data(), i, pixel_);
-                tried[i] = static_cast<unsigned char>(row[i] - predicted(static_cast<Filter>(f), a, b, c));
-                sum += std::abs(static_cast<signed char>(tried[i]));
-            }
-            if (sum < best_sum) {
-                best = f;
-                best_sum = sum;
-            }
-        }
-        out += static_cast<char>(best);
-        out.append(reinterpret_cast<const char*>(tried_[best].data()), tried_[best].size());
+// Appends `row` filtered, its filter byte first: None or Up, whichever
+// leaves the smaller bytes taken as signed, as libpng chooses among its
+// filters. A screen's rows are mostly flat or the row above again, where
+// these two do best; the other three save little on such pictures and cost
+// five times the work, which a sanitized build of the replay pays for every
+// snapshot.
+void put_filtered_row(std::string& out, const std::vector<unsigned char>& row, const std::vector<unsigned char>& above) {
+    long long none = 0, up = 0;
+    for (std::size_t i = 0; i < row.size(); ++i) {
+        none += std::abs(static_cast<signed char>(row[i]));
+        up += std::abs(static_cast<signed char>(row[i] - above[i]));
     }
-
-private:
-    std::size_t pixel_;
-    std::array<std::vector<unsigned char>, kFilters> tried_;
-};
+    if (up >= none) {
+        out += static_cast<char>(kNone);
+        out.append(reinterpret_cast<const char*>(row.data()), row.size());
+        return;
+    }
+    out += static_cast<char>(kUp);
+    for (std::size_t i = 0; i < row.size(); ++i) out += static_cast<char>(row[i] - above[i]);
+}
 
 std::size_t pixel_count(const PictureFormat& format) {
     return static_cast<std::size_t>(format.width) * static_cast<std::size_t>(format.height);
@@ -162,7 +150,6 @@ std::string png_bytes(const std::uint8_t* pixels, const PictureFormat& format) {
     std::string raw;
     raw.reserve(pixel_count(format) * pixel + static_cast<std::size_t>(format.height));
     std::vector<unsigned char> row(width * pixel), above(width * pixel);
-    RowFilter filter(pixel);
     for (int y = 0; y < format.height; ++y) {
         for (std::size_t x = 0; x < width; ++x) {
             const int index = *pixels++ & 15;
@@ -173,7 +160,7 @@ std::string png_bytes(const std::uint8_t* pixels, const PictureFormat& format) {
             at[2] = static_cast<unsigned char>(rgb);
             if (alpha) at[3] = index == format.transparent ? 0 : 255;
         }
-        filter.put(raw, row, above);
+        put_filtered_row(raw, row, above);
         row.swap(above);
     }
     const std::string stream = deflated(raw);
