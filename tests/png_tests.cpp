@@ -18,7 +18,7 @@ namespace {
 
 const formats::PictureFormat kScreen{bgi::kScreenWidth, bgi::kScreenHeight, bgi::kPalette.data()};
 
-// Pictures that take each of the row filters: flat, striped across and down,
+// Pictures that take both row filters the writer uses: flat, striped across and down,
 // a gradient of indices, noise, and sizes down to one pixel.
 struct Picture {
     const char* label;
