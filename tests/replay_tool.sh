@@ -32,10 +32,10 @@ fail() {
 }
 
 # The command line.
-check 2 "unknown option '--frobnicate'" --frobnicate "$WORK/title.keys"
-check 2 "--at takes MS=FILE, not '10'" --at 10 "$WORK/title.keys"
-check 2 'no script given'
-check 2 'one script at a time' "$WORK/title.keys" "$WORK/title.keys"
+check -u 2 "unknown option '--frobnicate'" --frobnicate "$WORK/title.keys"
+check -u 2 "--at takes MS=FILE, not '10'" --at 10 "$WORK/title.keys"
+check -u 2 'no script given'
+check -u 2 'one script at a time' "$WORK/title.keys" "$WORK/title.keys"
 check 2 'no folder the snapshots' --snapshots "$WORK/missing" "$WORK/title.keys"
 check 2 'no folder the snapshots' --snapshots "$WORK/a-file" "$WORK/title.keys"
 

@@ -33,20 +33,20 @@ fail() {
 }
 
 # The command line: one line naming each fault.
-check 2 "^pelligran-solve: --threads takes a whole number from 1 to 1024, not '0'$" --census --threads 0
-check 2 "^pelligran-solve: --threads takes a whole number from 1 to 1024, not '2000'$" --census --threads 2000
-check 2 '^pelligran-solve: no board given$' --target=d4
-check 2 "^pelligran-solve: 'z9' is no hole" --target z9 my.board
-check 2 "^pelligran-solve: --census takes no board, not 'my.board'$" --census my.board
-check 2 '^pelligran-solve: --json, --target, --keys and --max-positions are for a board' --census --json
-check 2 '^pelligran-solve: --json, --target, --keys and --max-positions are for a board' --census --target d4
-check 2 '^pelligran-solve: --threads and --table are for --census$' --threads 2 my.board
-check 2 '^pelligran-solve: --threads and --table are for --census$' --table out my.board
-check 2 "^pelligran-solve: one board at a time, not 'central.board' too$" my.board central.board
-check 2 '^pelligran-solve: --keys needs a value$' --keys "" my.board
-check 2 '^pelligran-solve: --keys needs a value$' --keys= my.board
-check 2 "^pelligran-solve: --max-positions takes a whole number from 1 to" --max-positions 0 my.board
-check 2 '^pelligran-solve: --keys needs the board.s file name, not standard input$' --keys out.keys - <my.board
+check -u 2 "^pelligran-solve: --threads takes a whole number from 1 to 1024, not '0'$" --census --threads 0
+check -u 2 "^pelligran-solve: --threads takes a whole number from 1 to 1024, not '2000'$" --census --threads 2000
+check -u 2 '^pelligran-solve: no board given$' --target=d4
+check -u 2 "^pelligran-solve: 'z9' is no hole" --target z9 my.board
+check -u 2 "^pelligran-solve: --census takes no board, not 'my.board'$" --census my.board
+check -u 2 '^pelligran-solve: --json, --target, --keys and --max-positions are for a board' --census --json
+check -u 2 '^pelligran-solve: --json, --target, --keys and --max-positions are for a board' --census --target d4
+check -u 2 '^pelligran-solve: --threads and --table are for --census$' --threads 2 my.board
+check -u 2 '^pelligran-solve: --threads and --table are for --census$' --table out my.board
+check -u 2 "^pelligran-solve: one board at a time, not 'central.board' too$" my.board central.board
+check -u 2 '^pelligran-solve: --keys needs a value$' --keys "" my.board
+check -u 2 '^pelligran-solve: --keys needs a value$' --keys= my.board
+check -u 2 "^pelligran-solve: --max-positions takes a whole number from 1 to" --max-positions 0 my.board
+check -u 2 '^pelligran-solve: --keys needs the board.s file name, not standard input$' --keys out.keys - <my.board
 check -o out 0 "" --version
 [ "$(cat out)" = "pelligran-solve 1.0.0" ] || fail "--version: $(cat out)"
 cp my.board ./-x
@@ -71,10 +71,10 @@ check -o /dev/full 1 '^pelligran-solve: cannot write to standard output: No spac
 # script written whole or not at all, - for standard output.
 check 2 '^pelligran-solve: fifo: is a FIFO, not a file$' --keys fifo my.board
 check 2 '^pelligran-solve: fifo: is a FIFO, not a file$' --census --table fifo
-check 2 '^pelligran-solve: --keys would write over the board my.board$' --keys my.board my.board
-check 2 '^pelligran-solve: --keys would write over the board my.board$' --keys ./my.board my.board
+check -u 2 '^pelligran-solve: --keys would write over the board my.board$' --keys my.board my.board
+check -u 2 '^pelligran-solve: --keys would write over the board my.board$' --keys ./my.board my.board
 ln -s my.board link.board
-check 2 '^pelligran-solve: --keys would write over the board my.board$' --keys link.board my.board
+check -u 2 '^pelligran-solve: --keys would write over the board my.board$' --keys link.board my.board
 cmp -s my.board "$BOARDS/cross.board" || fail "the board was written over"
 check 1 '^pelligran-solve: cannot write the key script to /dev/full: No space left on device$' --keys /dev/full my.board
 check 1 '^pelligran-solve: cannot write the key script to missing/out.keys: No such file or directory$' \

@@ -228,11 +228,10 @@ nlohmann::ordered_json json_of(std::optional<bool> b) { return b ? nlohmann::ord
 
 // Out of memory is the one failure that comes as an exception.
 int main(int argc, char** argv) try {
-    const std::string help = cli::help(cli::Program::solve, kUsage);
     std::string error;
     const auto options = parse(std::vector<std::string>(argv + 1, argv + argc), error);
-    if (!options) return cli::usage_error(kProgram, error, help);
-    if (options->help) return cli::answer(kProgram, help);
+    if (!options) return cli::usage_error(kProgram, error);
+    if (options->help) return cli::answer(kProgram, cli::help(cli::Program::solve, kUsage));
     if (options->version) return cli::answer(kProgram, "pelligran-solve " PELLIGRAN_VERSION "\n");
     // Said before the work, which may take a while.
     for (const std::string& out : {options->keys_out, options->table_out}) {

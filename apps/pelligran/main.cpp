@@ -65,14 +65,13 @@ int main(int argc, char** argv) {
     // away must not end the game, and --help then fails as a write does.
     std::signal(SIGPIPE, SIG_IGN);
     const program::Options options = program::parse_options(std::vector<std::string>(argv + 1, argv + argc));
-    const std::string help = cli::help(cli::Program::pelligran, program::kUsage);
     switch (options.action) {
     case program::Action::show_help:
-        return cli::answer(kProgram, help);
+        return cli::answer(kProgram, cli::help(cli::Program::pelligran, program::kUsage));
     case program::Action::show_version:
         return cli::answer(kProgram, "pelligran " PELLIGRAN_VERSION "\n");
     case program::Action::usage_error:
-        return cli::usage_error(kProgram, options.error, help);
+        return cli::usage_error(kProgram, options.error);
     case program::Action::play:
         break;
     }

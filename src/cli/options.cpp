@@ -124,9 +124,10 @@ int take_standard_output() {
     return taken;
 }
 
-int usage_error(std::string_view program, std::string_view message, std::string_view usage) {
-    std::fprintf(stderr, "%.*s: %.*s\n%.*s", static_cast<int>(program.size()), program.data(),
-                 static_cast<int>(message.size()), message.data(), static_cast<int>(usage.size()), usage.data());
+int usage_error(std::string_view program, std::string_view message) {
+    say(program, message);
+    std::fprintf(stderr, "Try '%.*s --help' for more information.\n", static_cast<int>(program.size()),
+                 program.data());
     return kUsageError;
 }
 

@@ -56,9 +56,10 @@ int finish_output(std::string_view program, int status);
 // tar does with "-f -"). -1 when no descriptor is left.
 int take_standard_output();
 
-// For a wrong option or operand: "PROGRAM: MESSAGE" on standard error, then
-// `usage`; returns kUsageError.
-int usage_error(std::string_view program, std::string_view message, std::string_view usage);
+// For a wrong option or operand, as the GNU tools say it: "PROGRAM: MESSAGE"
+// on standard error and a line that points to --help, the usage itself kept
+// off; returns kUsageError.
+int usage_error(std::string_view program, std::string_view message);
 
 // For a file the command line names that cannot be used, found before the
 // work starts: "PROGRAM: MESSAGE" on standard error; returns kUsageError.

@@ -45,7 +45,7 @@ check 2 "escape.keys:1: unknown key '\\\\x1b\\[31mred'\$" --playback "$WORK/esca
 grep -q "$(printf '\033')" "$WORK/err" && fail "an escape sequence reached the terminal"
 check 2 "^pelligran: $WORK/fifo: is a FIFO, not a file\$" --record "$WORK/fifo"
 check 2 "^pelligran: $WORK/folder: Is a directory\$" --record "$WORK/folder"
-check 2 '^pelligran: --record and --playback name the same file$' --record "$WORK/old.keys" --playback "$WORK/./old.keys"
+check -u 2 '^pelligran: --record and --playback name the same file$' --record "$WORK/old.keys" --playback "$WORK/./old.keys"
 check -o "&4" 1 '^pelligran: cannot write to standard output: Broken pipe$' --help
 check -o "&4" 1 '^pelligran: cannot write to standard output: Broken pipe$' --version
 check -o /dev/full 1 '^pelligran: cannot write to standard output: No space left on device$' --help
