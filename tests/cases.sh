@@ -14,7 +14,8 @@
 # say on standard error one line matching the pattern STDERR-LINE, then
 # nothing more; with -u, a wrong command line, that line and then the one
 # the GNU tools give, "Try 'PROGRAM --help' for more information."; with -n,
-# LINES lines in all; with a STDERR-LINE of "", nothing at all.
+# LINES lines in all; with a STDERR-LINE of "", nothing at all. Whatever it
+# says holds no control byte that could steer the terminal.
 check() {
     in=/dev/null out=/dev/null lines="" usage=""
     while :; do
@@ -44,6 +45,14 @@ $(cat "$WORK/err")"
 # case_said PATTERN LINES USAGE: whether $WORK/err is what the case must say.
 case_said() {
     [ -n "$1" ] || { [ ! -s "$WORK/err" ]; return; }
+    ! LC_ALL=C grep -q '[[:cntrl:]]' "$WORK/err" || return 1
     head -n 1 "$WORK/err" | grep -q -- "$1" && [ "$(wc -l <"$WORK/err")" = "$2" ] || return 1
     [ -z "$3" ] || [ "$(sed -n 2p "$WORK/err")" = "Try '$(basename "$CASE_PROGRAM") --help' for more information." ]
+}
+
+# The cases of every program: an unknown option, long or short, holding an
+# escape sequence is named with its control bytes written as \xHH.
+check_unknown_options() {
+    check -u 2 "unknown option '--bad\\\\x1b\\[31m\\\\x07'\$" "--bad$(printf '\033[31m\007')"
+    check -u 2 "unknown option '-\\\\x1b'\$" "-$(printf '\033')"
 }

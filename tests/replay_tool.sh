@@ -36,6 +36,8 @@ check -u 2 "unknown option '--frobnicate'" --frobnicate "$WORK/title.keys"
 check -u 2 "--at takes MS=FILE, not '10'" --at 10 "$WORK/title.keys"
 check -u 2 'no script given'
 check -u 2 'one script at a time' "$WORK/title.keys" "$WORK/title.keys"
+check_unknown_options
+check -u 2 "--at takes MS=FILE, not '\\\\x1b\\[31m'$" --at "$(printf '\033[31m')" "$WORK/title.keys"
 check 2 'no folder the snapshots' --snapshots "$WORK/missing" "$WORK/title.keys"
 check 2 'no folder the snapshots' --snapshots "$WORK/a-file" "$WORK/title.keys"
 
@@ -50,7 +52,6 @@ check 2 'comments: more than 8 MiB' "$WORK/comments"
 feed_comments
 check -i "$WORK/comments" 2 '^pelligran-replay: standard input: more than 8 MiB' -
 check 2 "escape.keys:1: unknown key '\\\\x1b\\[31mred'$" "$WORK/escape.keys"
-grep -q "$(printf '\033')" "$WORK/err" && fail "an escape sequence reached the terminal: $(od -c "$WORK/err")"
 check 2 "nul.keys:1: no key types '\\\\x00'$" "$WORK/nul.keys"
 [ -e "$WORK/zero.png" ] && fail "a refused script still wrote its picture"
 

@@ -47,6 +47,10 @@ check -u 2 '^pelligran-solve: --keys needs a value$' --keys "" my.board
 check -u 2 '^pelligran-solve: --keys needs a value$' --keys= my.board
 check -u 2 "^pelligran-solve: --max-positions takes a whole number from 1 to" --max-positions 0 my.board
 check -u 2 '^pelligran-solve: --keys needs the board.s file name, not standard input$' --keys out.keys - <my.board
+check_unknown_options
+check -u 2 "^pelligran-solve: '\\\\x1b\\[31m' is no hole" --target "$(printf '\033[31m')" my.board
+check -u 2 "^pelligran-solve: --threads takes a whole number from 1 to 1024, not '\\\\x07'$" --census --threads "$(printf '\007')"
+check -u 2 "^pelligran-solve: one board at a time, not '\\\\x1b\\[2J' too$" my.board "$(printf '\033[2J')"
 check -o out 0 "" --version
 [ "$(cat out)" = "pelligran-solve 1.0.0" ] || fail "--version: $(cat out)"
 cp my.board ./-x

@@ -134,7 +134,7 @@ int main(int argc, char** argv) {
             const auto eq = option.value.find('=');
             const auto ms = cli::whole_number(option.value.substr(0, eq), 0, std::numeric_limits<std::int64_t>::max());
             if (eq == std::string::npos || !ms || eq + 1 == option.value.size()) {
-                return cli::usage_error(kProgram, "--at takes MS=FILE, not '" + option.value + "'");
+                return cli::usage_error(kProgram, "--at takes MS=FILE, not " + cli::quoted(option.value));
             }
             timed_snapshots.emplace(*ms, option.value.substr(eq + 1));
         }

@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "formats/files.h"
+
 namespace cli {
 
 namespace {
@@ -26,8 +28,6 @@ const OptionSpec* find_short(std::span<const OptionSpec> specs, char name) {
     }
     return nullptr;
 }
-
-std::string quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
 
 // "PROGRAM: MESSAGE" on standard error.
 void say(std::string_view program, std::string_view message) {
@@ -123,6 +123,8 @@ int take_standard_output() {
     if (taken >= 0) dup2(STDERR_FILENO, STDOUT_FILENO);
     return taken;
 }
+
+std::string quoted(std::string_view word) { return "'" + formats::printable(word) + "'"; }
 
 int usage_error(std::string_view program, std::string_view message) {
     say(program, message);

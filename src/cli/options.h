@@ -33,7 +33,7 @@ struct CommandLine {
 
 // Reads the arguments after the program's name against `specs`; nothing,
 // with a one-line `error`, for an unknown option or a value missing, empty
-// or given to an option that takes none.
+// or given to an option that takes none; an unknown option is quoted().
 std::optional<CommandLine> parse(std::span<const OptionSpec> specs, const std::vector<std::string>& arguments,
                                  std::string& error);
 
@@ -55,6 +55,11 @@ int finish_output(std::string_view program, int status);
 // standard output to standard error instead, so that the two never mix (as
 // tar does with "-f -"). -1 when no descriptor is left.
 int take_standard_output();
+
+// A word of the user's as a message quotes it: between single quotes and
+// printable (formats::printable), so that it can neither steer the terminal
+// nor cut the message short.
+std::string quoted(std::string_view word);
 
 // For a wrong option or operand, as the GNU tools say it: "PROGRAM: MESSAGE"
 // on standard error and a line that points to --help, the usage itself kept

@@ -42,7 +42,9 @@ check -i "$WORK/comments" 2 '^pelligran: standard input: more than 8 MiB' --play
 check 2 "^pelligran: $WORK/folder: Is a directory\$" --playback "$WORK/folder"
 check 2 "^pelligran: $WORK/missing.keys: No such file or directory\$" --playback "$WORK/missing.keys"
 check 2 "escape.keys:1: unknown key '\\\\x1b\\[31mred'\$" --playback "$WORK/escape.keys"
-grep -q "$(printf '\033')" "$WORK/err" && fail "an escape sequence reached the terminal"
+check_unknown_options
+check -u 2 "^pelligran: --scale takes a whole number from 1 to 16, not '\\\\x1b\\[31m'\$" "--scale=$(printf '\033[31m')"
+check -u 2 "^pelligran: unexpected argument '\\\\x1b]0;title\\\\x07'\$" "$(printf '\033]0;title\007')"
 check 2 "^pelligran: $WORK/fifo: is a FIFO, not a file\$" --record "$WORK/fifo"
 check 2 "^pelligran: $WORK/folder: Is a directory\$" --record "$WORK/folder"
 check -u 2 '^pelligran: --record and --playback name the same file$' --record "$WORK/old.keys" --playback "$WORK/./old.keys"
