@@ -15,7 +15,7 @@
 # nothing more; with -u, a wrong command line, that line and then the one
 # the GNU tools give, "Try 'PROGRAM --help' for more information."; with -n,
 # LINES lines in all; with a STDERR-LINE of "", nothing at all. Whatever it
-# says holds no control byte that could steer the terminal.
+# says holds no control byte but the Tab that could steer the terminal.
 check() {
     in=/dev/null out=/dev/null lines="" usage=""
     while :; do
@@ -45,7 +45,7 @@ $(cat "$WORK/err")"
 # case_said PATTERN LINES USAGE: whether $WORK/err is what the case must say.
 case_said() {
     [ -n "$1" ] || { [ ! -s "$WORK/err" ]; return; }
-    ! LC_ALL=C grep -q '[[:cntrl:]]' "$WORK/err" || return 1
+    ! LC_ALL=C grep -q "$(printf '[\001-\010\013-\037\177]')" "$WORK/err" || return 1
     head -n 1 "$WORK/err" | grep -q -- "$1" && [ "$(wc -l <"$WORK/err")" = "$2" ] || return 1
     [ -z "$3" ] || [ "$(sed -n 2p "$WORK/err")" = "Try '$(basename "$CASE_PROGRAM") --help' for more information." ]
 }
@@ -55,4 +55,13 @@ case_said() {
 check_unknown_options() {
     check -u 2 "unknown option '--bad\\\\x1b\\[31m\\\\x07'\$" "--bad$(printf '\033[31m\007')"
     check -u 2 "unknown option '-\\\\x1b'\$" "-$(printf '\033')"
+}
+
+# A pipe whose reader has gone, as descriptor 4: opened both ways first, so
+# that neither end waits, then the reading end closed.
+pipe_without_reader() {
+    mkfifo "$WORK/gone"
+    # shellcheck disable=SC2094  # both ends of the one FIFO, on purpose
+    exec 3<>"$WORK/gone" 4>"$WORK/gone"
+    exec 3<&-
 }

@@ -12,6 +12,7 @@ trap 'kill $FEEDERS 2>/dev/null; rm -rf "$WORK"' EXIT
 FEEDERS=""
 failures=0
 printf 'Space\n' >"$WORK/title.keys"
+printf 'Space Esc Space\n' >"$WORK/to-the-end.keys"  # through the credits
 printf 'Space Enter Left\n' >"$WORK/beep.keys"  # a jump off the board, refused with a beep
 printf 'Space Florp\n' >"$WORK/bad.keys"
 printf 'Space \033[31mred\n' >"$WORK/escape.keys"
@@ -71,6 +72,12 @@ check -o "$WORK/tones" 3 'the script ran out' --tones - "$WORK/beep.keys"
 [ "$(cat "$WORK/tones")" = "1649 800 100" ] || fail "--tones - wrote no tone log: $(cat "$WORK/tones")"
 check -o /dev/full 1 '^pelligran-replay: cannot write to standard output: No space left on device$' --help
 check -o /dev/full 1 '^pelligran-replay: cannot write to standard output: No space left on device$' --version
+# A pipe whose reader has gone fails as a full disk does, never by SIGPIPE;
+# the game's credits to it are a courtesy, and the run ends as it would.
+pipe_without_reader
+check -o "&4" 1 '^pelligran-replay: cannot write to standard output: Broken pipe$' --help
+check -o "&4" -n 2 1 '^pelligran-replay: cannot write standard output: Broken pipe$' --final - "$WORK/title.keys"
+check -o "&4" 0 "" "$WORK/to-the-end.keys"
 
 # A run.
 mkdir "$WORK/shots"

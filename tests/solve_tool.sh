@@ -70,6 +70,11 @@ grep -q '^-: 6 marbles' out || fail "a board from standard input: $(cat out)"
 check -o /dev/full 1 '^pelligran-solve: cannot write to standard output: No space left on device$' my.board
 check -o /dev/full 1 '^pelligran-solve: cannot write to standard output: No space left on device$' --json my.board
 check -o /dev/full 1 '^pelligran-solve: cannot write to standard output: No space left on device$' --help
+# A pipe whose reader has gone, as a full disk, never by SIGPIPE.
+pipe_without_reader
+check -o "&4" 1 '^pelligran-solve: cannot write to standard output: Broken pipe$' my.board
+check -o "&4" 1 '^pelligran-solve: cannot write to standard output: Broken pipe$' --version
+check -o "&4" -n 12 1 '^pelligran-solve: cannot write the key script to standard output: Broken pipe$' --keys - my.board
 
 # Outputs: a FIFO refused at once, the board never written over, a key
 # script written whole or not at all, - for standard output.

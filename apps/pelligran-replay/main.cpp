@@ -118,6 +118,7 @@ bool is_writable_folder(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    cli::write_closed_pipes_as_failures();
     std::string error;
     const auto line = cli::parse(kOptions, std::vector<std::string>(argv + 1, argv + argc), error);
     if (!line) return cli::usage_error(kProgram, error);

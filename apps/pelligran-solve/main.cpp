@@ -228,6 +228,7 @@ nlohmann::ordered_json json_of(std::optional<bool> b) { return b ? nlohmann::ord
 
 // Out of memory is the one failure that comes as an exception.
 int main(int argc, char** argv) try {
+    cli::write_closed_pipes_as_failures();
     std::string error;
     const auto options = parse(std::vector<std::string>(argv + 1, argv + argc), error);
     if (!options) return cli::usage_error(kProgram, error);

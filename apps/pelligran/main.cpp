@@ -2,7 +2,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -61,9 +60,7 @@ void save_screenshot(const bgi::Frame& frame) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // The credits on standard output are a courtesy: a reader that has gone
-    // away must not end the game, and --help then fails as a write does.
-    std::signal(SIGPIPE, SIG_IGN);
+    cli::write_closed_pipes_as_failures();
     const program::Options options = program::parse_options(std::vector<std::string>(argv + 1, argv + argc));
     switch (options.action) {
     case program::Action::show_help:

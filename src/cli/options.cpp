@@ -6,6 +6,7 @@
 
 #include <charconv>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 
@@ -101,6 +102,8 @@ std::optional<long long> whole_number(std::string_view text, long long least, lo
     }
     return value;
 }
+
+void write_closed_pipes_as_failures() { std::signal(SIGPIPE, SIG_IGN); }
 
 int answer(std::string_view program, std::string_view text) {
     std::fwrite(text.data(), 1, text.size(), stdout);

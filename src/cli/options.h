@@ -40,6 +40,14 @@ std::optional<CommandLine> parse(std::span<const OptionSpec> specs, const std::v
 // A whole decimal number from `least` to `most`, written with nothing else.
 std::optional<long long> whole_number(std::string_view text, long long least, long long most);
 
+// The one rule of the three programs for a pipe whose reader has gone: a
+// write there fails with EPIPE, as on a full disk, and the program says so
+// in one line and ends with kFailure, instead of being killed by SIGPIPE
+// without a word (141). The game cannot take that end, as it would lose a
+// game in play to its credits' reader, and the others follow it so that
+// every status they can end with is one of the table's. Called first thing.
+void write_closed_pipes_as_failures();
+
 // Writes the answer of --help or --version to standard output; one that
 // cannot be written (a full disk, a closed pipe) is a failure, told in one
 // line on standard error, as the GNU tools do. Returns the exit status.

@@ -9,7 +9,7 @@
 # shellcheck source=tests/e2e/lib.sh
 . "$(dirname "$0")/lib.sh"
 
-mkfifo "$WORK/fifo" "$WORK/comments" "$WORK/gone"
+mkfifo "$WORK/fifo" "$WORK/comments"
 printf 'Space \033[31mred\n' >"$WORK/escape.keys"
 echo '@5 Esc' >"$WORK/old.keys"
 mkdir "$WORK/folder"
@@ -21,18 +21,13 @@ feed_comments() {
     PIDS="$PIDS $!"
 }
 
-# A pipe whose reader has gone, as fd 4: opened both ways first so that
-# neither end waits, then the reading end closed.
-# shellcheck disable=SC2094  # both ends of the one FIFO, on purpose
-exec 3<>"$WORK/gone" 4>"$WORK/gone"
-exec 3<&-
-
 # The refusals come before any window, and the graphics fail without a
 # display.
 unset DISPLAY WAYLAND_DISPLAY
 CASE_PROGRAM=$GAME
 # shellcheck source=tests/cases.sh
 . "$(dirname "$0")/../cases.sh"
+pipe_without_reader
 
 check 2 '^pelligran: /dev/zero: more than 8 MiB, the most a key script may hold$' --playback /dev/zero
 feed_comments
