@@ -15,6 +15,10 @@ printf 'Space\n' >"$WORK/title.keys"
 printf 'Space Esc Space\n' >"$WORK/to-the-end.keys"  # through the credits
 printf 'Space Enter Left\n' >"$WORK/beep.keys"  # a jump off the board, refused with a beep
 printf 'Space Florp\n' >"$WORK/bad.keys"
+# A recording a full disk cut off in half a line, and the lines before it.
+printf '# recorded\n@700 Space\n@2500 Down\n@2900 Enter\n' >"$WORK/whole.keys"
+{ cat "$WORK/whole.keys" && printf '@29'; } >"$WORK/cut.keys"
+printf 'Space Esc Space' >"$WORK/unended.keys"
 printf 'Space \033[31mred\n' >"$WORK/escape.keys"
 printf 'Space "a\000b"\n' >"$WORK/nul.keys"
 : >"$WORK/a-file"
@@ -55,6 +59,14 @@ check -i "$WORK/comments" 2 '^pelligran-replay: standard input: more than 8 MiB'
 check 2 "escape.keys:1: unknown key '\\\\x1b\\[31mred'$" "$WORK/escape.keys"
 check 2 "nul.keys:1: no key types '\\\\x00'$" "$WORK/nul.keys"
 [ -e "$WORK/zero.png" ] && fail "a refused script still wrote its picture"
+
+# A last line without its line end: played when it reads; left out and
+# named when it does not, the lines before it played to the same screen.
+check 0 "" --final "$WORK/unended.png" "$WORK/unended.keys"
+check 3 'the script ran out' --final "$WORK/whole.png" "$WORK/whole.keys"
+check -n 2 3 "cut.keys:5: time goes backwards; the last line, which has no line end, is left out$" \
+    --final "$WORK/cut.png" "$WORK/cut.keys"
+cmp -s "$WORK/cut.png" "$WORK/whole.png" || fail "a cut recording did not play up to where it was cut"
 
 # Outputs: a FIFO or a socket is refused before the run, standard output
 # takes one of them, and a picture that cannot be written says so in the

@@ -156,10 +156,12 @@ int main(int argc, char** argv) {
     if (const std::string wrong = outputs.prepare(output_paths); !wrong.empty()) return cli::refusal(kProgram, wrong);
 
     std::string why;
-    auto keys = formats::read_key_script(script_path, why);
-    if (!keys) return cli::refusal(kProgram, why);
+    auto script = formats::read_key_script(script_path, why);
+    if (!script) return cli::refusal(kProgram, why);
+    // The keys before it play, and the run ends as any script's that runs out.
+    if (!script->left_out.empty()) cli::say(kProgram, script->left_out);
 
-    auto device = std::make_shared<devices::HeadlessDevice>(std::move(*keys));
+    auto device = std::make_shared<devices::HeadlessDevice>(std::move(script->keys));
     bool files_ok = true;
     int snapshot = 0;
     if (!snapshot_dir.empty()) {

@@ -76,9 +76,11 @@ int main(int argc, char** argv) {
     std::vector<formats::ScriptedKey> playback;
     std::string why;
     if (!options.playback_path.empty()) {
-        auto keys = formats::read_key_script(options.playback_path, why);
-        if (!keys) return cli::refusal(kProgram, why);
-        playback = std::move(*keys);
+        auto script = formats::read_key_script(options.playback_path, why);
+        if (!script) return cli::refusal(kProgram, why);
+        // The keys before it play, and then the keyboard, as after any script.
+        if (!script->left_out.empty()) cli::say(kProgram, script->left_out);
+        playback = std::move(script->keys);
     }
     int record = -1;
     if (!options.record_path.empty()) {

@@ -30,12 +30,6 @@ const OptionSpec* find_short(std::span<const OptionSpec> specs, char name) {
     return nullptr;
 }
 
-// "PROGRAM: MESSAGE" on standard error.
-void say(std::string_view program, std::string_view message) {
-    std::fprintf(stderr, "%.*s: %.*s\n", static_cast<int>(program.size()), program.data(),
-                 static_cast<int>(message.size()), message.data());
-}
-
 }  // namespace
 
 std::optional<CommandLine> parse(std::span<const OptionSpec> specs, const std::vector<std::string>& arguments,
@@ -128,6 +122,11 @@ int take_standard_output() {
 }
 
 std::string quoted(std::string_view word) { return "'" + formats::printable(word) + "'"; }
+
+void say(std::string_view program, std::string_view message) {
+    std::fprintf(stderr, "%.*s: %.*s\n", static_cast<int>(program.size()), program.data(),
+                 static_cast<int>(message.size()), message.data());
+}
 
 int usage_error(std::string_view program, std::string_view message) {
     say(program, message);

@@ -69,6 +69,10 @@ int take_standard_output();
 // nor cut the message short.
 std::string quoted(std::string_view word);
 
+// "PROGRAM: MESSAGE" on standard error, for what the user is told while the
+// program goes on.
+void say(std::string_view program, std::string_view message);
+
 // For a wrong option or operand, as the GNU tools say it: "PROGRAM: MESSAGE"
 // on standard error and a line that points to --help, the usage itself kept
 // off; returns kUsageError.

@@ -1,17 +1,18 @@
 #!/bin/sh
-# The game at the edges of its files: playback scripts that never end or
-# cannot be read, record files that cannot be written or are no files,
-# control bytes in a message, answers to a pipe whose reader has gone; then in
-# the window a recording that keeps an old file until its first key, the
-# game playing on to its end with nobody reading its credits, Print Screen
-# with a FIFO or /dev/zero as user-dirs.dirs, and a record file on a full
-# disk told once.
+# The game at the edges of its files: playback scripts that never end, cannot
+# be read or are cut off in half a line, record files that cannot be written
+# or are no files, control bytes in a message, answers to a pipe whose reader
+# has gone; then in the window a recording that keeps an old file until its
+# first key, the game playing on to its end with nobody reading its credits,
+# Print Screen with a FIFO or /dev/zero as user-dirs.dirs, and a record file
+# on a full disk told once.
 # shellcheck source=tests/e2e/lib.sh
 . "$(dirname "$0")/lib.sh"
 
 mkfifo "$WORK/fifo" "$WORK/comments"
 printf 'Space \033[31mred\n' >"$WORK/escape.keys"
 echo '@5 Esc' >"$WORK/old.keys"
+printf '@700 Space\n@5625 Up\n@563' >"$WORK/cut.keys"  # as a full disk left it
 mkdir "$WORK/folder"
 
 # A writer for the next reader of $WORK/comments: a script of comments that
@@ -40,6 +41,10 @@ check 2 "escape.keys:1: unknown key '\\\\x1b\\[31mred'\$" --playback "$WORK/esca
 check_unknown_options
 check -u 2 "^pelligran: --scale takes a whole number from 1 to 16, not '\\\\x1b\\[31m'\$" "--scale=$(printf '\033[31m')"
 check -u 2 "^pelligran: unexpected argument '\\\\x1b]0;title\\\\x07'\$" "$(printf '\033]0;title\007')"
+# A playback cut off in half a line is not refused: the line is left out,
+# said in one line, and the game goes on (here to the graphics' failure).
+check 1 "^pelligran: $WORK/cut.keys:3: time goes backwards; the last line, which has no line end, is left out\$" \
+    --playback "$WORK/cut.keys"
 check 2 "^pelligran: $WORK/fifo: is a FIFO, not a file\$" --record "$WORK/fifo"
 check 2 "^pelligran: $WORK/folder: Is a directory\$" --record "$WORK/folder"
 check -u 2 '^pelligran: --record and --playback name the same file$' --record "$WORK/old.keys" --playback "$WORK/./old.keys"
