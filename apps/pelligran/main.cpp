@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -76,20 +75,15 @@ void save_screenshot(const bgi::Frame& frame) {
 }  // namespace
 
 int program_main(const std::vector<std::string>& arguments) {
-    // The credits on standard output are a courtesy: a reader that has gone
-    // away must not end the game, and --help then fails as a write does.
-#ifdef SIGPIPE
-    std::signal(SIGPIPE, SIG_IGN);
-#endif
+    cli::write_closed_pipes_as_failures();
     const program::Options options = program::parse_options(arguments);
-    const std::string help = cli::help(cli::Program::pelligran, program::kUsage);
     switch (options.action) {
     case program::Action::show_help:
-        return cli::answer(kProgram, help);
+        return cli::answer(kProgram, cli::help(cli::Program::pelligran, program::kUsage));
     case program::Action::show_version:
         return cli::answer(kProgram, "pelligran " PELLIGRAN_VERSION "\n");
     case program::Action::usage_error:
-        return cli::usage_error(kProgram, options.error, help);
+        return cli::usage_error(kProgram, options.error);
     case program::Action::play:
         break;
     }
@@ -97,9 +91,11 @@ int program_main(const std::vector<std::string>& arguments) {
     std::vector<formats::ScriptedKey> playback;
     std::string why;
     if (!options.playback_path.empty()) {
-        auto keys = formats::read_key_script(options.playback_path, why);
-        if (!keys) return cli::refusal(kProgram, why);
-        playback = std::move(*keys);
+        auto script = formats::read_key_script(options.playback_path, why);
+        if (!script) return cli::refusal(kProgram, why);
+        // The keys before it play, and then the keyboard, as after any script.
+        if (!script->left_out.empty()) cli::say(kProgram, script->left_out);
+        playback = std::move(script->keys);
     }
     int record = -1;
     if (!options.record_path.empty()) {
