@@ -75,7 +75,7 @@ TEST(GameView, SaysWhatTheGameWaitsForAtEveryKeyItReadsWithTheCursorAndBoard) {
     const Waits seen = waits("Space Down Enter Down Enter Up s Esc Esc Space", game_main);
     EXPECT_EQ(seen.at_keys, "any play play dir play dir play name play any");
     // The title's wipe, the cursor's blink, the beep, the blink, the closing wipes.
-    EXPECT_EQ(seen.while_time_passes, "nothing play nothing play nothing");
+    EXPECT_EQ(seen.while_time_passes, "nothing play tone play nothing");
 }
 
 BoardText given_board;

@@ -71,7 +71,7 @@ TEST(PointerKeys, AnyKeyIsSpaceWhereverTheClickLands) {
 }
 
 TEST(PointerKeys, NoKeyForAQuestionANameOrNoWait) {
-    for (Waiting waiting : {Waiting::yes_or_no, Waiting::file_name, Waiting::nothing}) {
+    for (Waiting waiting : {Waiting::yes_or_no, Waiting::file_name, Waiting::nothing, Waiting::tone}) {
         const GameView game = view_of(waiting, hole(3, 1));
         expect_cases({
             {"a click on a marble", game, hole(3, 1), hole(3, 1), ""},
@@ -249,7 +249,7 @@ TEST(PointerKeysHanded, ClicksWhileTheGameWaitsForNoKeyAreDropped) {
     pointer.release(hole(3, 1));  // went down during the wipe
     pointer.press(hole(3, 1));
     game.waiting = Waiting::nothing;
-    pointer.release(hole(3, 1));  // let go during the beep
+    pointer.release(hole(3, 1));  // let go as the closing wipe began
     game.waiting = Waiting::play;
     EXPECT_EQ(taken(pointer), "");
     pointer.release(hole(3, 1));  // a release with no press
@@ -276,7 +276,20 @@ TEST(PointerKeysHanded, AKeyWhoseWaitHasPassedGoesWithTheRestOfItsClick) {
     EXPECT_EQ(taken(pointer), "Right Enter") << "the next click plays from where the cursor stands";
 }
 
-TEST(PointerKeysHanded, KeepsAFewClicksAndDropsTheRest) {
+TEST(PointerKeysHanded, AClickDuringARefusalsToneIsKeptForThePlayAfterIt) {
+    GameView game = view_of(Waiting::tone, hole(3, 0));
+    devices::PointerKeys pointer(game);
+    pointer.press(hole(3, 1));
+    pointer.release(hole(3, 1));
+    EXPECT_EQ(pointer.next_key(false), std::nullopt) << "the tone's delay asks for no key";
+    pointer.press(hole(3, 2));
+    game.waiting = Waiting::play;
+    pointer.release(hole(3, 2));  // went down during the tone
+    EXPECT_EQ(taken(pointer), "Down Enter Down Down Enter") << "both clicks, from where the view has the cursor";
+}
+
+TEST(PointerKeysHanded, KeepsAsManyClicksAsTheKeyBufferHoldsKeysAndDropsTheRest) {
+    static_assert(devices::PointerKeys::kMostClicks >= 15, "the PC's key buffer holds 15 keys");
     GameView game = view_of(Waiting::play, hole(3, 0));
     devices::PointerKeys pointer(game);
     for (std::size_t i = 0; i < devices::PointerKeys::kMostClicks + 3; ++i) {

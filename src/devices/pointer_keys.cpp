@@ -119,6 +119,14 @@ std::vector<PointerKey> drag_keys(const GameView& game, Place from, Place to) {
     return keys.list();
 }
 
+// Play, a marble picked up, or the tone of a refused jump, after which play
+// goes on.
+bool in_play(Waiting waiting) {
+    return waiting == Waiting::play || waiting == Waiting::direction || waiting == Waiting::tone;
+}
+
+bool takes_clicks(Waiting waiting) { return waiting == Waiting::any_key || in_play(waiting); }
+
 bool is_click(ScreenPoint down, ScreenPoint up) {
     return std::abs(up.x - down.x) <= kClickSlop && std::abs(up.y - down.y) <= kClickSlop;
 }
@@ -132,7 +140,8 @@ std::vector<PointerKey> pointer_keys(const GameView& game, ScreenPoint down, Scr
     case Waiting::direction: break;
     case Waiting::nothing:
     case Waiting::yes_or_no:
-    case Waiting::file_name: return {};
+    case Waiting::file_name:
+    case Waiting::tone: return {};
     }
     const auto from = hole_at(game, down);
     const auto to = is_click(down, up) ? from : hole_at(game, up);
@@ -142,13 +151,13 @@ std::vector<PointerKey> pointer_keys(const GameView& game, ScreenPoint down, Scr
 
 void PointerKeys::press(ScreenPoint at) {
     pressed_.reset();
-    if (game_.waiting != Waiting::nothing) pressed_ = at;
+    if (takes_clicks(game_.waiting)) pressed_ = at;
 }
 
 void PointerKeys::release(ScreenPoint at) {
     const auto down = pressed_;
     pressed_.reset();
-    if (!down || game_.waiting == Waiting::nothing || clicks_.size() >= kMostClicks) return;
+    if (!down || !takes_clicks(game_.waiting) || clicks_.size() >= kMostClicks) return;
     clicks_.push_back({*down, at});
 }
 

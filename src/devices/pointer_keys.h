@@ -54,7 +54,9 @@ class PointerKeys {
 public:
     explicit PointerKeys(const view::GameView& game = view::game_view) : game_(game) {}
 
-    // A click made while the game waits for no key is dropped.
+    // A click made while the game waits for a key, or while it is busy in
+    // play, is kept; one made during a wipe, at a file name or at "Play
+    // Again [y/n] :" is dropped.
     void press(ScreenPoint at);
     void release(ScreenPoint at);
 
@@ -66,8 +68,9 @@ public:
     // Whether clicks, or keys of one, wait to be handed over.
     bool waiting() const { return !clicks_.empty() || !keys_.empty(); }
 
-    // Clicks kept while the game is busy with earlier ones; more are dropped.
-    static constexpr std::size_t kMostClicks = 8;
+    // Clicks kept while the game is busy with earlier ones, as many as the
+    // PC's key buffer holds keys; more are dropped.
+    static constexpr std::size_t kMostClicks = 15;
 
 private:
     struct Click {
