@@ -184,14 +184,15 @@ class PointerGame : public testing::Test {
 protected:
     void TearDown() override { std::remove(recording_.c_str()); }
 
-    int play(const std::vector<std::vector<Deed>>& deeds, const std::vector<std::int64_t>& snapshot_ms = {}) {
+    int play(const std::vector<std::vector<Deed>>& deeds, const std::vector<std::int64_t>& snapshot_ms = {},
+             void (*program)() = game_main) {
         window_ = std::make_shared<PointerWindow>(deeds);
         window_->snapshot_ms = snapshot_ms;
         const int out = formats::open_output(recording_.c_str());
         auto recording = std::make_shared<devices::RecordingDevice>(window_, out, true, nullptr);
         reset_game_state();
         testing::internal::CaptureStdout();
-        const int status = pc::run([&](std::string&) { return recording; }, game_main);
+        const int status = pc::run([&](std::string&) { return recording; }, program);
         output_ = testing::internal::GetCapturedStdout();
         close(out);
         return status;
@@ -317,6 +318,22 @@ TEST_F(PointerGame, ClicksOffTheHolesAndDuringTheWipeGiveNoKey) {
     EXPECT_EQ(recorded_names(), "Space");
     EXPECT_EQ(x, 320);
     EXPECT_EQ(y, 100);
+}
+
+// The screen position of a hole as pelligran-solve names it: "d2" is the
+// fourth column from the left, the second row from the top.
+ScreenPoint named_hole(std::string_view name) { return hole(name[0] - 'a', name[1] - '1'); }
+
+// A click made while the last jump is made is no answer to the rating.
+TEST_F(PointerGame, AClickMadeWhileTheGameIsBusyIsDroppedAtTheRating) {
+    given_board = {"  ...  ", "  ...  ", ".......", ".......", ".......", "  ...  ", "  .oo  "};
+    EXPECT_EQ(play({{{1000, Deed::press, named_hole("e7")}, {1000, Deed::release, named_hole("c7")}},
+                    click(1000, {320, 200}), key(2000, kN)},
+                   {}, play_on_the_given_board),
+              devices::kScriptRanOut);
+    const std::string names = recorded_names();
+    EXPECT_TRUE(names.ends_with("Enter Left n")) << names;
+    EXPECT_EQ(tag(view::game_view.waiting), tag(Waiting::yes_or_no)) << "n went to the rating";
 }
 
 }  // namespace

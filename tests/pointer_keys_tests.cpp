@@ -288,6 +288,26 @@ TEST(PointerKeysHanded, AClickDuringARefusalsToneIsKeptForThePlayAfterIt) {
     EXPECT_EQ(taken(pointer), "Down Enter Down Down Enter") << "both clicks, from where the view has the cursor";
 }
 
+TEST(PointerKeysHanded, AClickMadeInPlayGivesNothingAtTheRatingAPromptOrPlayAgain) {
+    for (Waiting next : {Waiting::any_key, Waiting::file_name, Waiting::yes_or_no}) {
+        for (Waiting made_in : {Waiting::play, Waiting::direction, Waiting::tone}) {
+            GameView game = view_of(made_in, hole(3, 0));
+            devices::PointerKeys pointer(game);
+            pointer.press({320, 200});
+            pointer.release({320, 200});
+            game.waiting = next;
+            EXPECT_EQ(taken(pointer), "") << "made at " << tag(made_in) << ", met " << tag(next);
+            game.waiting = Waiting::play;
+            EXPECT_EQ(taken(pointer), "") << "made at " << tag(made_in) << ", met " << tag(next) << ": gone";
+        }
+    }
+    GameView rating = view_of(Waiting::any_key, hole(3, 0));
+    devices::PointerKeys pointer(rating);
+    pointer.press({320, 200});
+    pointer.release({320, 200});
+    EXPECT_EQ(taken(pointer), "Space") << "a click made at the rating";
+}
+
 TEST(PointerKeysHanded, KeepsAsManyClicksAsTheKeyBufferHoldsKeysAndDropsTheRest) {
     static_assert(devices::PointerKeys::kMostClicks >= 15, "the PC's key buffer holds 15 keys");
     GameView game = view_of(Waiting::play, hole(3, 0));

@@ -151,7 +151,7 @@ std::vector<PointerKey> pointer_keys(const GameView& game, ScreenPoint down, Scr
 
 void PointerKeys::press(ScreenPoint at) {
     pressed_.reset();
-    if (takes_clicks(game_.waiting)) pressed_ = at;
+    if (takes_clicks(game_.waiting)) pressed_ = Press{at, in_play(game_.waiting)};
 }
 
 void PointerKeys::release(ScreenPoint at) {
@@ -159,6 +159,14 @@ void PointerKeys::release(ScreenPoint at) {
     pressed_.reset();
     if (!down || !takes_clicks(game_.waiting) || clicks_.size() >= kMostClicks) return;
     clicks_.push_back({*down, at});
+}
+
+// A click made in play that meets the rating, a prompt or "Play Again
+// [y/n] :" gives nothing there.
+void PointerKeys::begin(const Click& click) {
+    if (click.down.in_play != in_play(game_.waiting)) return;
+    const std::vector<PointerKey> keys = pointer_keys(game_, click.down.at, click.up);
+    keys_.assign(keys.begin(), keys.end());
 }
 
 std::optional<std::uint16_t> PointerKeys::next_key(bool asks) {
@@ -171,8 +179,7 @@ std::optional<std::uint16_t> PointerKeys::next_key(bool asks) {
             return key;
         }
         if (clicks_.empty()) return std::nullopt;
-        const std::vector<PointerKey> keys = pointer_keys(game_, clicks_.front().down, clicks_.front().up);
-        keys_.assign(keys.begin(), keys.end());
+        begin(clicks_.front());
         clicks_.pop_front();
     }
 }

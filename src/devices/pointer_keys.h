@@ -61,8 +61,10 @@ public:
     void release(ScreenPoint at);
 
     // The next key of the clicks, when the game asks for a key in this call
-    // of next_key. A key whose wait has passed, because a typed key changed
-    // what the game waits for, is dropped with the rest of its click.
+    // of next_key. A click made in play becomes keys only if the game still
+    // plays when its turn comes, and a key whose wait has passed, because a
+    // typed key changed what the game waits for, is dropped with the rest of
+    // its click.
     std::optional<std::uint16_t> next_key(bool asks);
 
     // Whether clicks, or keys of one, wait to be handed over.
@@ -73,12 +75,19 @@ public:
     static constexpr std::size_t kMostClicks = 15;
 
 private:
+    struct Press {
+        ScreenPoint at;
+        bool in_play;  // made while the game played or was busy with its play
+    };
     struct Click {
-        ScreenPoint down, up;
+        Press down;
+        ScreenPoint up;
     };
 
+    void begin(const Click& click);
+
     const view::GameView& game_;
-    std::optional<ScreenPoint> pressed_;
+    std::optional<Press> pressed_;
     std::deque<Click> clicks_;
     std::deque<PointerKey> keys_;  // of the click being played
 };
