@@ -324,6 +324,44 @@ TEST_F(PointerGame, ClicksOffTheHolesAndDuringTheWipeGiveNoKey) {
 // fourth column from the left, the second row from the top.
 ScreenPoint named_hole(std::string_view name) { return hole(name[0] - 'a', name[1] - '1'); }
 
+bool cursor_on(std::string_view name) { return x == named_hole(name).x && y == named_hole(name).y; }
+
+// A key typed while a click's keys wait goes into the key buffer right after
+// the click's last key, as if typed ahead: a jump's flush takes one code of
+// it, and never a key of a click.
+TEST_F(PointerGame, AKeyTypedAfterAClickMeetsTheJumpsFlushAsOneTypedAhead) {
+    const std::uint16_t kPlus = 0x0D2B, kRight = 0x4D00;
+    const struct {
+        const char* label;
+        std::vector<std::vector<Deed>> after_the_drag;
+        int colour;
+        const char* cursor;
+        Waiting waiting;
+    } cases[] = {
+        {"+ while the drag's keys wait: flushed", {key(2000, kPlus)}, 12, "d4", Waiting::play},
+        {"+ a second later: the next colour", {key(3000, kPlus)}, 13, "d4", Waiting::play},
+        {"Right: its 0 flushed, its scan code moves the cursor", {key(2000, kRight)}, 12, "e4", Waiting::play},
+        {"a click: its walk and Enter", {click(2000, named_hole("d5"))}, 12, "d5", Waiting::direction},
+        {"+ and a click: the + flushed, the click's keys all given", {key(2000, kPlus), click(2000, named_hole("d5"))},
+         12, "d5", Waiting::direction},
+    };
+    for (const auto& c : cases) {
+        // The drag's keys walk the cursor to d2, pick its marble up and jump it into d4.
+        std::vector<std::vector<Deed>> deeds = {click(100, {320, 240}),
+                                                {{2000, Deed::press, named_hole("d2")},
+                                                 {2000, Deed::release, named_hole("d4")}}};
+        deeds.insert(deeds.end(), c.after_the_drag.begin(), c.after_the_drag.end());
+        EXPECT_EQ(play(deeds), devices::kScriptRanOut) << c.label;
+        EXPECT_EQ(game_test::board_text(),
+                  (BoardText{"  ooo  ", "  o.o  ", "ooo.ooo", "ooooooo", "ooooooo", "  ooo  ", "  ooo  "}))
+            << c.label;
+        EXPECT_EQ(marble_color, c.colour) << c.label;
+        EXPECT_TRUE(cursor_on(c.cursor)) << c.label << ": the cursor is on " << x << ", " << y;
+        EXPECT_EQ(tag(view::game_view.waiting), tag(c.waiting)) << c.label;
+        EXPECT_EQ(window_->beeps, 0) << c.label;
+    }
+}
+
 // A click made while the last jump is made is no answer to the rating.
 TEST_F(PointerGame, AClickMadeWhileTheGameIsBusyIsDroppedAtTheRating) {
     given_board = {"  ...  ", "  ...  ", ".......", ".......", ".......", "  ...  ", "  .oo  "};

@@ -308,6 +308,32 @@ TEST(PointerKeysHanded, AClickMadeInPlayGivesNothingAtTheRatingAPromptOrPlayAgai
     EXPECT_EQ(taken(pointer), "Space") << "a click made at the rating";
 }
 
+TEST(PointerKeysHanded, AKeyTypedAfterAClickComesRightAfterItsLastKey) {
+    GameView game = view_of(Waiting::play, hole(3, 0));
+    devices::PointerKeys pointer(game);
+    EXPECT_FALSE(pointer.keep_behind_clicks(0x1C0D)) << "no click waits";
+    pointer.press(hole(3, 2));
+    pointer.release(hole(3, 2));
+    EXPECT_TRUE(pointer.keep_behind_clicks(0x0D2B));
+    pointer.press(hole(4, 0));
+    pointer.release(hole(4, 0));
+    EXPECT_TRUE(pointer.keep_behind_clicks(0x011B));
+    const struct {
+        bool asks;
+        const char* key;  // "" for none
+    } calls[] = {
+        {false, ""}, {true, "Down"}, {false, ""}, {true, "Down"}, {false, ""}, {true, "Enter"},
+        {false, "+"},  // typed after the first click: at once, as typed keys come
+        {false, ""},   // the second click waits to be asked for
+        {true, "Right"}, {true, "Enter"}, {false, "Esc"}, {true, ""},
+    };
+    for (std::size_t i = 0; i < std::size(calls); ++i) {
+        const auto key = pointer.next_key(calls[i].asks);
+        EXPECT_EQ(key ? formats::key_token(*key) : "", calls[i].key) << "call " << i;
+    }
+    EXPECT_FALSE(pointer.keep_behind_clicks(0x1C0D)) << "every click given";
+}
+
 TEST(PointerKeysHanded, KeepsAsManyClicksAsTheKeyBufferHoldsKeysAndDropsTheRest) {
     static_assert(devices::PointerKeys::kMostClicks >= 15, "the PC's key buffer holds 15 keys");
     GameView game = view_of(Waiting::play, hole(3, 0));
@@ -343,15 +369,16 @@ TEST(WhenAsked, ABlockingReadOrAPollAfterOneThatGotNothing) {
     }
 }
 
-TEST(InputKeys, TypedKeysComeAtOnceAndBeforeThePointers) {
+TEST(InputKeys, TypedKeysComeAtOnceInTheirTurnAmongTheClicks) {
     view::GameView game = view_of(Waiting::play, hole(3, 0));
     view::game_view = game;
     devices::InputKeys keys;
+    keys.typed(0x0D2B);
     keys.pointer().press(hole(3, 1));
     keys.pointer().release(hole(3, 1));
     keys.typed(0x011B);
     keys.wait_begins(100, true);  // a lone poll: the flush
-    EXPECT_EQ(keys.next(), 0x011B);
+    EXPECT_EQ(keys.next(), 0x0D2B) << "typed before the click";
     EXPECT_EQ(keys.next(), std::nullopt);
     keys.wait_begins(100, true);  // after a typed key, still no pointer's key
     EXPECT_EQ(keys.next(), std::nullopt);
@@ -359,6 +386,8 @@ TEST(InputKeys, TypedKeysComeAtOnceAndBeforeThePointers) {
     EXPECT_EQ(keys.next(), 0x5000);
     keys.wait_begins(devices::kForever, true);
     EXPECT_EQ(keys.next(), 0x1C0D);
+    keys.wait_begins(100, true);  // the flush of the jump that follows
+    EXPECT_EQ(keys.next(), 0x011B) << "typed after the click";
     view::game_view = {};
 }
 

@@ -158,27 +158,45 @@ void PointerKeys::release(ScreenPoint at) {
     const auto down = pressed_;
     pressed_.reset();
     if (!down || !takes_clicks(game_.waiting) || clicks_.size() >= kMostClicks) return;
-    clicks_.push_back({*down, at});
+    clicks_.push_back({*down, at, {}});
+}
+
+bool PointerKeys::keep_behind_clicks(std::uint16_t typed_key) {
+    if (!clicks_.empty()) {
+        clicks_.back().typed_after.push_back(typed_key);
+    } else if (!keys_.empty() || !typed_after_.empty()) {
+        typed_after_.push_back(typed_key);
+    } else {
+        return false;
+    }
+    return true;
 }
 
 // A click made in play that meets the rating, a prompt or "Play Again
 // [y/n] :" gives nothing there.
-void PointerKeys::begin(const Click& click) {
+void PointerKeys::begin(Click& click) {
+    typed_after_ = std::move(click.typed_after);
     if (click.down.in_play != in_play(game_.waiting)) return;
     const std::vector<PointerKey> keys = pointer_keys(game_, click.down.at, click.up);
     keys_.assign(keys.begin(), keys.end());
 }
 
 std::optional<std::uint16_t> PointerKeys::next_key(bool asks) {
-    if (!asks) return std::nullopt;
     for (;;) {
-        if (!keys_.empty() && keys_.front().for_waiting != game_.waiting) keys_.clear();
         if (!keys_.empty()) {
-            const std::uint16_t key = keys_.front().key;
+            if (!asks) return std::nullopt;
+            const PointerKey next = keys_.front();
             keys_.pop_front();
+            if (next.for_waiting == game_.waiting) return next.key;
+            keys_.clear();
+            continue;
+        }
+        if (!typed_after_.empty()) {
+            const std::uint16_t key = typed_after_.front();
+            typed_after_.pop_front();
             return key;
         }
-        if (clicks_.empty()) return std::nullopt;
+        if (!asks || clicks_.empty()) return std::nullopt;
         begin(clicks_.front());
         clicks_.pop_front();
     }
