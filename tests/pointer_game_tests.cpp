@@ -221,9 +221,16 @@ ScreenPoint hole(int c, int r) { return {200 + 40 * c, 100 + 40 * r}; }
 
 const BoardText kStart = game_test::kStart;
 
+std::string script_file(const char* name) {
+    std::ifstream in(std::filesystem::path(__FILE__).parent_path() / "scripts" / name);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
 // The jumps of the won game in win.clicks: the marble's hole, the landing hole.
 std::vector<std::pair<ScreenPoint, ScreenPoint>> winning_jumps() {
-    std::ifstream in(std::filesystem::path(__FILE__).parent_path() / "scripts" / "win.clicks");
+    std::istringstream in(script_file("win.clicks"));
     std::vector<std::pair<ScreenPoint, ScreenPoint>> jumps;
     std::string line;
     while (std::getline(in, line)) {
@@ -372,6 +379,84 @@ TEST_F(PointerGame, AClickMadeWhileTheGameIsBusyIsDroppedAtTheRating) {
     const std::string names = recorded_names();
     EXPECT_TRUE(names.ends_with("Enter Left n")) << names;
     EXPECT_EQ(tag(view::game_view.waiting), tag(Waiting::yes_or_no)) << "n went to the rating";
+}
+
+// Deeds written as in quick.deeds, one a line ("click b4", "drag d2 d4",
+// "key Right"), the first at `from_ms` and each next `gap_ms` later; a drag
+// is let go half a gap after it went down.
+std::vector<std::vector<Deed>> deeds_in_turn(const std::string& text, std::int64_t from_ms, std::int64_t gap_ms) {
+    std::vector<std::vector<Deed>> deeds;
+    std::istringstream lines(text);
+    std::string line;
+    for (std::int64_t at = from_ms; std::getline(lines, line);) {
+        std::istringstream words(line.substr(0, line.find('#')));
+        std::string kind, first, second;
+        if (!(words >> kind >> first)) continue;
+        if (kind == "click") {
+            deeds.push_back(click(at, named_hole(first)));
+        } else if (kind == "drag" && words >> second) {
+            deeds.push_back(
+                {{at, Deed::press, named_hole(first)}, {at + gap_ms / 2, Deed::release, named_hole(second)}});
+        } else if (kind == "key" && formats::key_by_name(first)) {
+            deeds.push_back(key(at, *formats::key_by_name(first)));
+        } else {
+            ADD_FAILURE() << "no deed: " << line;
+        }
+        at += gap_ms;
+    }
+    return deeds;
+}
+
+// The title's click, then the deeds from the first playfield on.
+std::vector<std::vector<Deed>> from_the_playfield(const std::string& text, std::int64_t gap_ms) {
+    std::vector<std::vector<Deed>> deeds = deeds_in_turn(text, 2000, gap_ms);
+    deeds.insert(deeds.begin(), click(100, {320, 240}));
+    return deeds;
+}
+
+// Deeds made a second apart, and the same deeds in quick turn, each while
+// the game is still busy with the one before: with the refusal's tone, a
+// jump, a cursor's walk. Every one counts, in the order made.
+TEST_F(PointerGame, DeedsInQuickTurnDoWhatTheyDoOneAtATime) {
+    const struct {
+        const char* label;
+        std::string deeds;
+        BoardText board;
+        const char* cursor;
+        int beeps;
+    } cases[] = {
+        {"a key typed during a click's walk jumps the marble the click picks up", "click b4\nkey Right",
+         {"  ooo  ", "  ooo  ", "ooooooo", "o..oooo", "ooooooo", "  ooo  ", "  ooo  "}, "d4", 0},
+        {"clicks right after two refused drags", "drag d2 d4\ndrag d6 d4\ndrag b4 d4\nclick d5\nclick d3",
+         {"  ooo  ", "  o.o  ", "ooooooo", "ooo.ooo", "ooo.ooo", "  ooo  ", "  ooo  "}, "d3", 2},
+        {"clicks right after jumps, with walks", "click d2\nclick d4\nclick b3\nclick d3\nclick c1\nclick c3",
+         {"  .oo  ", "  ..o  ", "o.ooooo", "ooooooo", "ooooooo", "  ooo  ", "  ooo  "}, "c3", 0},
+        {"a click that refuses a pick and picks another, and a click right after", "click d2\nclick d6\nclick d4",
+         {"  ooo  ", "  ooo  ", "ooooooo", "ooooooo", "ooo.ooo", "  o.o  ", "  ooo  "}, "d4", 1},
+        {"the deeds of quick.deeds", script_file("quick.deeds"),
+         {"  ooo  ", "  ooo  ", "ooooooo", "o.oo.oo", "ooo.ooo", "  o.o  ", "  ooo  "}, "d4", 3},
+    };
+    for (const auto& c : cases) {
+        std::string one_at_a_time;
+        for (const std::int64_t gap_ms : {1000, 250, 120, 60, 30, 10}) {
+            const std::string what = std::string(c.label) + ", " + std::to_string(gap_ms) + " ms apart";
+            EXPECT_EQ(play(from_the_playfield(c.deeds, gap_ms)), devices::kScriptRanOut) << what;
+            EXPECT_EQ(game_test::board_text(), c.board) << what;
+            EXPECT_TRUE(cursor_on(c.cursor)) << what << ": the cursor is on " << x << ", " << y;
+            EXPECT_EQ(window_->beeps, c.beeps) << what;
+            if (one_at_a_time.empty()) one_at_a_time = recorded_names();
+            EXPECT_EQ(recorded_names(), one_at_a_time) << what;
+        }
+    }
+}
+
+// The key script that the window's and the page's end-to-end tests hold
+// their quick clicks and taps to.
+TEST_F(PointerGame, TheQuickDeedsGiveTheKeysOfTheirScript) {
+    EXPECT_EQ(play(from_the_playfield(script_file("quick.deeds"), 1000)), devices::kScriptRanOut);
+    std::vector<std::string> names;
+    for (const auto& k : game_test::keys(script_file("quick.keys"))) names.push_back(formats::key_token(k.key));
+    EXPECT_EQ(recorded_names(), joined(names));
 }
 
 }  // namespace
