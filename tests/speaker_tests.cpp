@@ -1,7 +1,8 @@
 // The window's speaker and standard error: its thread opens and closes SDL's
 // audio device while the game's thread writes its own lines there, and an
 // audio back end that finds no device is kept quiet.
-#include "devices/sdl/speaker.h"
+#include "devices/sdl/sdl_audio.h"
+#include "devices/speaker.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -62,7 +63,7 @@ TEST(Speaker, LeavesStandardErrorToTheGameWhileItOpensAndClosesTheDevice) {
     testing::internal::CaptureStderr();
     int written = 0;
     {
-        devices::Speaker speaker;
+        devices::Speaker speaker{devices::sdl_audio()};
         for (int beep = 0; beep < 10; ++beep) {
             const double at_ms = beep * 1000.0;
             speaker.set(800, at_ms);
@@ -88,7 +89,7 @@ TEST(Speaker, GoesSilentWithoutAWordWhenALSAFindsNoDevice) {
     testing::internal::CaptureStderr();
     bool gave_up = false;
     {
-        devices::Speaker speaker;
+        devices::Speaker speaker{devices::sdl_audio()};
         const int threads = threads_of_this_process();
         speaker.set(800, 0);
         // Its thread ends once the device has failed to open.

@@ -9,9 +9,14 @@
 
 #include "formats/files.h"
 #include "formats/sha256.h"
+#include "screenshot.h"
 #include "solver/board64.h"
 #include "solver/hint.h"
 #include "solver/winnable_table.h"
+
+#ifdef _WIN32
+#include "devices/win32/win32_device.h"
+#endif
 
 #if !defined(PELLIGRAN_DATADIR) || !defined(PELLIGRAN_TABLE_SIZE) || !defined(PELLIGRAN_TABLE_SHA256)
 #error "the build names the data folder and the census table's size and SHA-256"
@@ -36,8 +41,12 @@ struct InstalledTable {
 // a search still running while the process exits never reads a table gone.
 const solve::WinnableTable& installed_table() {
     static const InstalledTable& installed = *[] {
+#ifdef _WIN32
+        const auto program = path_of_utf8(devices::program_folder() + "pelligran.exe");
+#else
         std::error_code error;
         const auto program = std::filesystem::read_symlink("/proc/self/exe", error);
+#endif
         auto* read = new InstalledTable;
         const std::string refused = read_table(table_places(program, PELLIGRAN_DATADIR), kBuiltTable, read->bytes);
         if (!refused.empty()) std::fprintf(stderr, "pelligran: %s; the hint searches without it\n", refused.c_str());
@@ -48,7 +57,7 @@ const solve::WinnableTable& installed_table() {
     return installed.table;
 }
 
-std::string named(const std::filesystem::path& place) { return formats::printable(place.string()); }
+std::string named(const std::filesystem::path& place) { return formats::printable(utf8_name(place)); }
 
 // Why what the read of `place` gave, its errno and bytes, is not the table
 // `expected` describes; nothing when it is.
@@ -72,6 +81,10 @@ std::string refusal(const std::filesystem::path& place, int error, const std::st
 
 std::vector<std::filesystem::path> table_places(const std::filesystem::path& program, const char* data_dir) {
     std::vector<std::filesystem::path> places;
+#ifdef _WIN32
+    // Windows keeps a program's files beside it.
+    if (program.has_parent_path()) places.push_back(program.parent_path() / "winnable.table");
+#endif
     if (program.has_parent_path()) {
         places.push_back(program.parent_path().parent_path() / "share/pelligran/winnable.table");
         places.push_back(program.parent_path() / "share/pelligran/winnable.table");
@@ -84,7 +97,7 @@ std::string read_table(const std::vector<std::filesystem::path>& places, const T
                        std::string& bytes) {
     for (const auto& place : places) {
         // A larger file is read no further than the table's size.
-        const int error = formats::read_regular_file(place.string(), expected.size, bytes);
+        const int error = formats::read_regular_file(utf8_name(place), expected.size, bytes);
         if (error == ENOENT || error == ENOTDIR) continue;
         std::string refused = refusal(place, error, bytes, expected);
         if (!refused.empty()) bytes.clear();

@@ -16,7 +16,12 @@
 int main(int argc, char** argv) {
     std::string error;
     const auto options = window_probe::parse_options(std::vector<std::string>(argv + 1, argv + argc), error);
-    if (!options) return cli::usage_error("window-probe", error, window_probe::kUsage);
+    if (!options) {
+        // It has no --help to point to: the usage follows the line.
+        const int status = cli::refusal("window-probe", error);
+        std::fputs(window_probe::kUsage, stderr);
+        return status;
+    }
     setvbuf(stdout, nullptr, _IOLBF, 0);
     return window_probe::run_probe(*options);
 }

@@ -32,8 +32,9 @@
 #include "devices/letterbox.h"
 #include "devices/pc_keys.h"
 #include "devices/sdl/quiet_libraries.h"
-#include "devices/sdl/speaker.h"
+#include "devices/sdl/sdl_audio.h"
 #include "devices/sdl/stop_signals.h"
+#include "devices/speaker.h"
 
 namespace devices {
 
@@ -489,7 +490,7 @@ private:
     FramePacing pacing_;  // pixels_ holds what it has shown
     std::vector<std::uint32_t> pixels_ = std::vector<std::uint32_t>(bgi::kScreenWidth * bgi::kScreenHeight);
     std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)> picture_{nullptr, &SDL_FreeSurface};
-    Speaker speaker_;
+    Speaker speaker_{sdl_audio()};
     std::function<void(const bgi::Frame&)> print_screen_;
     WakePipe hint_answered_;               // outlives the hint's title, which wakes through it
     std::optional<HintTitle> hint_title_;  // with the program's hints

@@ -1,24 +1,19 @@
-// The speaker's square wave, fed to SDL audio sample by sample.
-#include "devices/sdl/speaker.h"
-
-#include <SDL.h>
+// The speaker's square wave, fed to the audio output sample by sample.
+#include "devices/speaker.h"
 
 #include <cmath>
 #include <limits>
-
-#include "devices/sdl/quiet_libraries.h"
 
 namespace devices {
 
 namespace {
 
 constexpr double kCloseAfterMs = 250;
-constexpr int kRate = 44100;
-constexpr int kBufferSamples = 512;
+constexpr int kRate = kSpeakerRate;
 // The driver asks for samples a buffer and some 5 ms ahead of their time,
 // before a tone's end is known; the silence that leads on each opened device
 // covers that, and it is all the delay a tone has beyond the opening.
-constexpr int kLeadSamples = 2 * kBufferSamples;
+constexpr int kLeadSamples = 2 * kSpeakerBufferSamples;
 constexpr std::int16_t kAmplitude = 6000;
 
 }  // namespace
@@ -65,13 +60,12 @@ Speaker::~Speaker() {
 // speaker goes. Without a working audio driver the game stays silent, and
 // does not ask again.
 void Speaker::keep_device() {
-    std::uint32_t device = 0;
-    bool audio_started = false;
+    bool open = false;
     std::unique_lock lock(mutex_);
     for (;;) {
-        asked_.wait(lock, [&] { return stopping_ || asked_open_ != (device != 0); });
+        asked_.wait(lock, [&] { return stopping_ || asked_open_ != open; });
         if (stopping_) break;
-        if (device == 0) {
+        if (!open) {
             // A device that was closing may have played into the tones laid
             // out for this one before its pause; this one plays them whole.
             for (Segment& segment : segments_) segment.played = 0;
@@ -79,21 +73,14 @@ void Speaker::keep_device() {
         }
         lock.unlock();
         bool failed = false;
-        if (device == 0) {
-            // A back end that finds no device says so: the game is to go
-            // silent without a word.
-            if (!audio_started) {
-                audio_started = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
-                if (audio_started) quiet_alsa();
-            }
-            if (audio_started) device = open_audio();
-            failed = device == 0;
+        if (!open) {
+            open = output_->open([this](std::int16_t* out, int samples) { fill(out, samples); });
+            failed = !open;
         } else {
-            // Paused first, the closing device no longer calls back into the
+            // Stopped first, the closing device no longer calls back into the
             // segments, which a tone may already be filling for the next one.
-            SDL_PauseAudioDevice(device, 1);
-            SDL_CloseAudioDevice(device);
-            device = 0;
+            output_->close();
+            open = false;
         }
         lock.lock();
         if (failed) {
@@ -102,33 +89,16 @@ void Speaker::keep_device() {
         }
     }
     lock.unlock();
-    if (device != 0) SDL_CloseAudioDevice(device);
-    if (audio_started) SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    // SDL frees what it keeps for a thread (its error message) only for
-    // threads of its own making.
-    SDL_TLSCleanup();
-}
-
-std::uint32_t Speaker::open_audio() {
-    SDL_AudioSpec want{};
-    want.freq = kRate;
-    want.format = AUDIO_S16SYS;
-    want.channels = 1;
-    want.samples = kBufferSamples;
-    want.callback = [](void* speaker, Uint8* stream, int length) {
-        static_cast<Speaker*>(speaker)->fill(reinterpret_cast<std::int16_t*>(stream),
-                                             length / static_cast<int>(sizeof(std::int16_t)));
-    };
-    want.userdata = this;
-    const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
-    if (device != 0) SDL_PauseAudioDevice(device, 0);
-    return device;
+    if (open) output_->close();
+    output_->finish();
 }
 
 void Speaker::fill(std::int16_t* out, int samples) {
     const std::lock_guard lock(mutex_);
     for (int i = 0; i < samples; ++i) {
-        while (segments_.size() > 1 && segments_.front().played >= segments_.front().samples) segments_.pop_front();
+        while (segments_.size() > 1 && segments_.front().played >= segments_.front().samples) {
+            segments_.pop_front();
+        }
         Segment& now = segments_.front();
         ++now.played;
         if (now.hz == 0) {
