@@ -36,13 +36,14 @@ run: build
 # The project's own checks stop at any warning; a user's or a packager's
 # build never does. The checks build twice: with GCC, and with clang under
 # AddressSanitizer and UndefinedBehaviorSanitizer, which also builds the
-# fuzzers.
+# fuzzers. The sanitizer build is optimised a little (-O1, as the sanitizers'
+# manuals advise): at -O0 the census alone took 12 minutes on two cores.
 checked-build: test-deps
 	cmake -S . -B $(BUILD) -DPELLIGRAN_TESTS=ON -DPELLIGRAN_WERROR=ON
 	cmake --build $(BUILD) -j$(JOBS)
 
 clang-build: test-deps
-	CC=clang CXX=clang++ cmake -S . -B $(CLANG_BUILD) -DCMAKE_BUILD_TYPE=Debug -DPELLIGRAN_SANITIZE=ON \
+	CC=clang CXX=clang++ cmake -S . -B $(CLANG_BUILD) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DPELLIGRAN_SANITIZE=ON \
 	      -DPELLIGRAN_FUZZ=ON -DPELLIGRAN_TESTS=ON -DPELLIGRAN_WERROR=ON
 	cmake --build $(CLANG_BUILD) -j$(JOBS)
 
