@@ -26,15 +26,13 @@
 #include <vector>
 
 #include "bgi/palette.h"
-#include "devices/frame_pacing.h"
 #include "devices/hint_title.h"
-#include "devices/input_keys.h"
 #include "devices/letterbox.h"
 #include "devices/pc_keys.h"
 #include "devices/sdl/quiet_libraries.h"
 #include "devices/sdl/sdl_audio.h"
 #include "devices/sdl/stop_signals.h"
-#include "devices/speaker.h"
+#include "devices/window_device.h"
 
 namespace devices {
 
@@ -46,14 +44,11 @@ constexpr double kNever = FramePacing::kNever;
 // before a sleep.
 constexpr double kLongestUnpumpedMs = 250;
 
-// A mouse pointer left still this long over the window hides, as in games.
-constexpr double kPointerHidesAfterMs = 2000;
-
 // Under a video driver without a connection to sleep on, a wait looks this
 // often whether the hint's answer has come.
 constexpr double kHintLookMs = 20;
 
-double clock_ms() {
+double steady_ms() {
     static const auto epoch = std::chrono::steady_clock::now();
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - epoch).count();
 }
@@ -176,11 +171,14 @@ private:
     std::array<int, 2> ends_{-1, -1};
 };
 
-class SdlDevice final : public Device {
+// SDL stops once the window device has gone, its speaker with it, whose
+// audio is SDL's.
+class SdlDevice final : private SdlStarted, public WindowDevice {
 public:
+    SdlDevice() : WindowDevice(sdl_audio()) {}
+    ~SdlDevice() override { stop_hint_wakes(); }  // before the pipe they go through
+
     bool create_window(const WindowOptions& options, std::string& why) {
-        print_screen_ = options.print_screen;
-        if (options.hints) hint_title_.emplace(options.hints, [this] { hint_answered_.wake(); });
         SDL_Rect usable{0, 0, bgi::kScreenWidth, bgi::kScreenHeight};
         SDL_GetDisplayUsableBounds(0, &usable);
         const int fitting = std::max(1, std::min(usable.w / bgi::kScreenWidth, usable.h / bgi::kScreenHeight));
@@ -195,27 +193,9 @@ public:
         }
         if (!picture_) why = SDL_GetError();
         connection_ = x11_connection(window_.get());
-        opened_ms_ = clock_ms();
+        opened(options, [this] { hint_answered_.wake(); });
         return picture_ != nullptr;
     }
-
-    std::int64_t now_ms() override { return static_cast<std::int64_t>(elapsed_ms()); }
-
-    void present(const bgi::Frame& frame) override {
-        throw_if_stopped();
-        pacing_.offer(frame);
-    }
-
-    std::optional<std::uint16_t> next_key(std::int64_t deadline_ms, bool looking_for_key) override {
-        return wait_for_key(deadline_ms, looking_for_key, kNever);
-    }
-
-    std::optional<std::uint16_t> next_key_polling(std::int64_t deadline_ms, std::int64_t next_poll_ms) override {
-        return wait_for_key(deadline_ms, true, static_cast<double>(next_poll_ms));
-    }
-
-    // The speaker's thread opens the audio device; the game does not wait.
-    void tone(int hz) override { speaker_.set(hz, clock_ms()); }
 
     // Text input stays on, since the letter keys come with it; an input
     // method's window goes beside the line being typed.
@@ -226,46 +206,14 @@ public:
     }
 
 private:
-    double elapsed_ms() const { return clock_ms() - opened_ms_; }
+    double clock_ms() const override { return steady_ms(); }
 
-    // When a wait until `deadline` ends: a click's keys wait for the
-    // program's next poll.
-    double ends(double deadline, double next_poll) const {
-        return keys_.wait_for_a_poll() ? std::min(deadline, next_poll) : deadline;
-    }
-
-    // next_key; in a polling wait the program polls next at `next_poll`,
-    // kNever in another.
-    std::optional<std::uint16_t> wait_for_key(std::int64_t deadline_ms, bool looking_for_key, double next_poll) {
-        if (looking_for_key && pacing_.holding()) show();
-        keys_.wait_begins(deadline_ms, looking_for_key);
-        // Compared with the same elapsed time that now_ms() rounds down, so a
-        // wait ends exactly when now_ms() reaches its deadline.
-        const double deadline = deadline_ms == kForever ? kNever : static_cast<double>(deadline_ms);
-        for (;;) {
-            throw_if_stopped();
-            follow_hint();
-            take_events();
-            if (const auto key = keys_.next()) return key;
-            const double now = elapsed_ms();
-            if (now >= pacing_.due_ms(deadline)) show();
-            speaker_.close_if_due(clock_ms());
-            if (now >= pointer_hides_ms()) hide_pointer();
-
-            // Sleep until an event, the end of the wait, or a held-back frame
-            // or the speaker's close falls due; never a spinning poll. Past
-            // the end this only looks for events already there.
-            const double wake = std::min(
-                {ends(deadline, next_poll), pacing_.due_ms(deadline), speaker_.close_due_ms() - opened_ms_,
-                 pointer_hides_ms(), hint_look_ms()});
-            if (!wait_for_events(wake) && elapsed_ms() >= ends(deadline, next_poll)) return std::nullopt;
-        }
-    }
+    void end_run_if_stopped() override { throw_if_stopped(); }
 
     // The events SDL has, fetched from the window system only when it has
     // sent something or a call to it may have read some: a pump costs four
     // reads of the connection even when there is nothing to read.
-    void take_events() {
+    void take_events() override {
         if (pump_due_) {
             pump_due_ = false;
             pumped_ms_ = elapsed_ms();
@@ -283,7 +231,8 @@ private:
     // without a sleep in the same millisecond as one that found nothing is
     // left out: a key that came since is taken at the next wait, as if it
     // had come a moment later.
-    bool wait_for_events(double until) {
+    bool wait_for_events(double until) override {
+        until = std::min(until, hint_look_ms());
         if (pump_due_) return true;
         const double now = elapsed_ms();
         if (until > now && now >= pumped_ms_ + kLongestUnpumpedMs) return pump_due_ = true;
@@ -324,17 +273,16 @@ private:
     // The frame to the window, letterboxed in black. At a whole scale only
     // the area drawn since the last show is converted and copied, unless the
     // window needs all of it.
-    void show() {
+    bool show_frame(const bgi::ChangedArea& rows, bool whole_window) override {
         pump_due_ = true;  // getting the surface and updating it may read events
-        const bgi::ChangedArea rows = pacing_.begin_show(elapsed_ms());
-        if (!rows.empty()) bgi::convert_rows(pacing_.shown(), rows.top, rows.bottom - rows.top + 1, pixels_.data());
+        if (!rows.empty()) bgi::convert_rows(shown(), rows.top, rows.bottom - rows.top + 1, pixels_.data());
         SDL_Surface* surface = SDL_GetWindowSurface(window_.get());
-        if (!surface) return;  // mid-resize: the size change that follows shows it
+        if (!surface) return false;  // mid-resize: the size change that follows shows it
         const WindowArea picture = letterbox(surface->w, surface->h);
         const SDL_Rect place = sdl_rect(picture);
         const std::optional<int> scale = whole_scale(picture);
-        const bool only_unshown = !whole_window_ && scale.has_value();
-        if (only_unshown && rows.empty()) return;
+        const bool only_unshown = !whole_window && scale.has_value();
+        if (only_unshown && rows.empty()) return false;
         const SDL_Rect from{rows.left, rows.top, rows.right - rows.left + 1, rows.bottom - rows.top + 1};
         if (only_unshown) {
             SDL_Rect to{place.x + from.x * *scale, place.y + from.y * *scale, from.w * *scale, from.h * *scale};
@@ -351,9 +299,8 @@ private:
             SDL_Rect target = place;  // the blit clips its target rectangle in place
             SDL_BlitScaled(picture_.get(), nullptr, surface, &target);
             SDL_UpdateWindowSurface(window_.get());
-            whole_window_ = false;
         }
-        pacing_.end_show(elapsed_ms());
+        return true;
     }
 
     void handle(const SDL_Event& event) {
@@ -363,29 +310,23 @@ private:
             throw RunEnded{0};
         case SDL_WINDOWEVENT:
             if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-                whole_window_ = true;
-                show();
+                show_whole_window();
             }
             break;
         case SDL_KEYDOWN:
             take_key_down(event.key);
             break;
         case SDL_TEXTINPUT:
-            add(pc_key(usb::NONE, pc_modifiers(SDL_GetModState()), event.text.text));
+            typed(pc_key(usb::NONE, pc_modifiers(SDL_GetModState()), event.text.text));
             break;
         case SDL_MOUSEMOTION:
             pointer_moved();
             break;
         case SDL_MOUSEBUTTONDOWN:
+            mouse_button_down(event.button.button == SDL_BUTTON_LEFT, {event.button.x, event.button.y});
+            break;
         case SDL_MOUSEBUTTONUP:
-            pointer_moved();
-            if (event.type == SDL_MOUSEBUTTONDOWN) title_back();
-            if (event.button.button != SDL_BUTTON_LEFT) break;
-            if (event.type == SDL_MOUSEBUTTONDOWN) {
-                keys_.pointer().press(mouse_pixel(event.button.x, event.button.y));
-            } else {
-                keys_.pointer().release(mouse_pixel(event.button.x, event.button.y));
-            }
+            mouse_button_up(event.button.button == SDL_BUTTON_LEFT, {event.button.x, event.button.y});
             break;
         default:
             break;
@@ -395,114 +336,60 @@ private:
     void take_key_down(const SDL_KeyboardEvent& key) {
         const int scancode = key.keysym.scancode;
         const unsigned mod = pc_modifiers(key.keysym.mod);
-        if (scancode == SDL_SCANCODE_F1) {
-            // The game gets nothing.
-            if (!key.repeat && hint_title_) set_title(hint_title_->ask(view::game_view));
-            return;
-        }
-        title_back();
-        if (is_window_key(scancode, mod)) {
-            if (!key.repeat) toggle_full_screen();
-            return;
-        }
+        if (window_key_down(scancode, mod, key.repeat != 0)) return;
         if (scancode == SDL_SCANCODE_PRINTSCREEN) {
-            // The picture is the window's, brought up to what the game has drawn.
-            if (pacing_.holding()) show();
-            if (!key.repeat && print_screen_) print_screen_(pacing_.shown());
+            print_screen_pressed(key.repeat != 0);
             return;
         }
         // SDL queues the character of a press as a text event right behind its
         // key event; taking it here makes the two one key.
         SDL_Event text;
-        const bool typed = SDL_PeepEvents(&text, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1 &&
-                           text.type == SDL_TEXTINPUT &&
-                           SDL_PeepEvents(&text, 1, SDL_GETEVENT, SDL_TEXTINPUT, SDL_TEXTINPUT) == 1;
-        add(pc_key(scancode, mod, typed ? text.text.text : nullptr));
+        const bool typed_text = SDL_PeepEvents(&text, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1 &&
+                                text.type == SDL_TEXTINPUT &&
+                                SDL_PeepEvents(&text, 1, SDL_GETEVENT, SDL_TEXTINPUT, SDL_TEXTINPUT) == 1;
+        typed(pc_key(scancode, mod, typed_text ? text.text.text : nullptr));
     }
 
-    // At each turn of a wait: the hint's answer once it has come, or the
-    // title back once the board asked about has changed.
-    void follow_hint() {
-        if (!hint_title_) return;
-        if (hint_title_->awaiting()) hint_answered_.empty();
-        if (const auto title = hint_title_->follow(view::game_view)) set_title(*title);
-    }
-
-    bool awaiting_hint() const { return hint_title_ && hint_title_->awaiting(); }
+    // The answer comes through its pipe, emptied before each look for it.
+    void forget_answer_wakes() override { hint_answered_.empty(); }
 
     // The answer's pipe while one is awaited, for a wait to sleep on.
     int hint_descriptor() const { return awaiting_hint() ? hint_answered_.descriptor() : -1; }
 
     double hint_look_ms() const { return awaiting_hint() && connection_ < 0 ? elapsed_ms() + kHintLookMs : kNever; }
 
-    void set_title(const std::string& title) {
+    void set_title(const std::string& title) override {
         SDL_SetWindowTitle(window_.get(), title.c_str());
         pump_due_ = true;
     }
 
-    // The title as it was before F1 put an answer there.
-    void title_back() {
-        if (!hint_title_) return;
-        if (const auto title = hint_title_->key_or_click()) set_title(*title);
-    }
-
-    void add(std::optional<std::uint16_t> key) {
-        if (key) keys_.typed(*key);
-    }
-
-    // Where the screen stands in the window, in the window's coordinates,
-    // which are the mouse's.
-    WindowArea window_letterbox() const {
+    WindowArea window_letterbox() const override {
         int w = 0, h = 0;
         SDL_GetWindowSize(window_.get(), &w, &h);
         return letterbox(w, h);
     }
 
-    // The screen's pixel under the mouse; over the bars, the nearest one at
-    // the screen's edge.
-    ScreenPoint mouse_pixel(int x, int y) const { return screen_point(window_letterbox(), {x, y}); }
-
-    void pointer_moved() {
-        pointer_moved_ms_ = elapsed_ms();
-        if (pointer_shown_) return;
-        SDL_ShowCursor(SDL_ENABLE);
-        pointer_shown_ = true;
+    void show_pointer(bool shown) override {
+        SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE);
         pump_due_ = true;  // a call to X may read events
     }
 
-    double pointer_hides_ms() const { return pointer_shown_ ? pointer_moved_ms_ + kPointerHidesAfterMs : kNever; }
-
-    void hide_pointer() {
-        SDL_ShowCursor(SDL_DISABLE);
-        pointer_shown_ = false;
-        pump_due_ = true;
-    }
-
-    void toggle_full_screen() {
+    void toggle_full_screen() override {
         const bool full = (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN) != 0;
         SDL_SetWindowFullscreen(window_.get(), full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
         pump_due_ = true;
     }
 
-    // Destroyed in reverse: the speaker, picture and window go before SDL stops.
-    SdlStarted started_;
+    // Destroyed in reverse: the picture and the window go before SDL stops.
     std::unique_ptr<SDL_Window, decltype(&SDL_DestroyWindow)> window_{nullptr, &SDL_DestroyWindow};
-    FramePacing pacing_;  // pixels_ holds what it has shown
+    // What the window device has shown, as the picture's pixels.
     std::vector<std::uint32_t> pixels_ = std::vector<std::uint32_t>(bgi::kScreenWidth * bgi::kScreenHeight);
     std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)> picture_{nullptr, &SDL_FreeSurface};
-    Speaker speaker_{sdl_audio()};
-    std::function<void(const bgi::Frame&)> print_screen_;
-    WakePipe hint_answered_;               // outlives the hint's title, which wakes through it
-    std::optional<HintTitle> hint_title_;  // with the program's hints
-    InputKeys keys_;
-    double pointer_moved_ms_ = 0;
-    bool pointer_shown_ = true;
+    WakePipe hint_answered_;
     int connection_ = -1;  // the X connection's descriptor
     bool pump_due_ = true;
     double pumped_ms_ = 0;
     double quiet_ms_ = -1;  // when a look found nothing to fetch
-    double opened_ms_ = 0;
-    bool whole_window_ = true;  // new, resized or exposed: bars and all rows to draw
 };
 
 }  // namespace

@@ -19,25 +19,18 @@
 #include <optional>
 
 #include "bgi/palette.h"
-#include "devices/frame_pacing.h"
 #include "devices/hint_title.h"
-#include "devices/input_keys.h"
 #include "devices/letterbox.h"
 #include "devices/pc_keys.h"
-#include "devices/speaker.h"
 #include "devices/win32/clock.h"
 #include "devices/win32/waveout_audio.h"
+#include "devices/window_device.h"
 #include "devices/windows_keys.h"
 #include "formats/utf16.h"
 
 namespace devices {
 
 namespace {
-
-constexpr double kNever = FramePacing::kNever;
-
-// A mouse pointer left still this long over the window hides, as in games.
-constexpr double kPointerHidesAfterMs = 2000;
 
 constexpr wchar_t kWindowClass[] = L"Pelligran";
 constexpr DWORD kWindowStyle = WS_OVERLAPPEDWINDOW;
@@ -106,9 +99,9 @@ unsigned held_modifiers() {
     return pc_modifiers_of_held(held);
 }
 
-class Win32Device final : public Device {
+class Win32Device final : public WindowDevice {
 public:
-    Win32Device() {
+    Win32Device() : WindowDevice(waveout_audio()) {
         header_.header.biSize = sizeof(BITMAPINFOHEADER);
         header_.header.biWidth = bgi::kScreenWidth;
         header_.header.biHeight = -bgi::kScreenHeight;  // rows from the top, as the frame holds them
@@ -123,14 +116,13 @@ public:
     }
 
     ~Win32Device() override {
-        hint_title_.reset();  // no answer posted to the window once it goes
+        stop_hint_wakes();  // no answer posted to the window once it goes
         if (window_) DestroyWindow(window_);
     }
     Win32Device(const Win32Device&) = delete;
     Win32Device& operator=(const Win32Device&) = delete;
 
     bool create_window(const WindowOptions& options, std::string& why) {
-        print_screen_ = options.print_screen;
         be_dpi_aware();
         const HINSTANCE instance = GetModuleHandleW(nullptr);
         WNDCLASSEXW type{};
@@ -160,65 +152,30 @@ public:
             why = "cannot open a window (error " + std::to_string(GetLastError()) + ")";
             return false;
         }
-        // An answer found on the worker's thread ends the wait with a message.
-        const HWND window = window_;
-        if (options.hints) hint_title_.emplace(options.hints, [window] { PostMessageW(window, WM_NULL, 0, 0); });
         if (options.full_screen) toggle_full_screen();
         ShowWindow(window_, SW_SHOW);
-        opened_ms_ = clock_.now_ms();
+        // An answer found on the worker's thread ends the wait with a message.
+        const HWND window = window_;
+        opened(options, [window] { PostMessageW(window, WM_NULL, 0, 0); });
         return true;
     }
 
-    std::int64_t now_ms() override { return static_cast<std::int64_t>(elapsed_ms()); }
-
-    void present(const bgi::Frame& frame) override {
-        throw_if_stopped();
-        pacing_.offer(frame);
-    }
-
-    std::optional<std::uint16_t> next_key(std::int64_t deadline_ms, bool looking_for_key) override {
-        return wait_for_key(deadline_ms, looking_for_key, kNever);
-    }
-
-    std::optional<std::uint16_t> next_key_polling(std::int64_t deadline_ms, std::int64_t next_poll_ms) override {
-        return wait_for_key(deadline_ms, true, static_cast<double>(next_poll_ms));
-    }
-
-    void tone(int hz) override { speaker_.set(hz, clock_.now_ms()); }
-
 private:
-    double elapsed_ms() const { return clock_.now_ms() - opened_ms_; }
+    double clock_ms() const override { return clock_.now_ms(); }
 
-    // When a wait until `deadline` ends: a click's keys wait for the
-    // program's next poll.
-    double ends(double deadline, double next_poll) const {
-        return keys_.wait_for_a_poll() ? std::min(deadline, next_poll) : deadline;
-    }
+    void end_run_if_stopped() override { throw_if_stopped(); }
 
-    std::optional<std::uint16_t> wait_for_key(std::int64_t deadline_ms, bool looking_for_key, double next_poll) {
-        if (looking_for_key && pacing_.holding()) show();
-        keys_.wait_begins(deadline_ms, looking_for_key);
-        const double deadline = deadline_ms == kForever ? kNever : static_cast<double>(deadline_ms);
-        for (;;) {
-            throw_if_stopped();
-            follow_hint();
-            take_messages();
-            if (const auto key = keys_.next()) return key;
-            const double now = elapsed_ms();
-            if (now >= pacing_.due_ms(deadline)) show();
-            speaker_.close_if_due(clock_.now_ms());
-            if (now >= pointer_hides_ms()) hide_pointer();
-            // Past the end this has only looked for messages already there.
-            if (now >= ends(deadline, next_poll)) return std::nullopt;
-            const double wake = std::min({ends(deadline, next_poll), pacing_.due_ms(deadline),
-                                          speaker_.close_due_ms() - opened_ms_, pointer_hides_ms()});
-            clock_.sleep_until(wake + opened_ms_, stop_event);
-        }
+    // Windows' queue is looked at whole at each turn, so only a sleep lets
+    // new messages in; the turn after it also does what fell due at its end.
+    bool wait_for_events(double until) override {
+        if (until <= elapsed_ms()) return false;
+        clock_.sleep_until(until + opened_ms(), stop_event);
+        return true;
     }
 
     // Every message waiting, each handled; what ends the run is thrown here,
     // never from the window procedure, which Windows' own code calls.
-    void take_messages() {
+    void take_events() override {
         MSG message;
         while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
             TranslateMessage(&message);
@@ -254,12 +211,11 @@ private:
             PAINTSTRUCT paint;
             BeginPaint(window, &paint);
             EndPaint(window, &paint);
-            whole_window_ = true;
-            show();
+            show_whole_window();
             return 0;
         }
         case WM_SIZE:
-            whole_window_ = true;
+            whole_window_changed();
             InvalidateRect(window, nullptr, FALSE);
             return 0;
         case WM_DPICHANGED: {
@@ -278,11 +234,12 @@ private:
         case WM_SYSKEYUP:
             // Windows sends Print Screen only as it is let go; F10 and Alt
             // going up would open the window's menu.
-            if (w == VK_SNAPSHOT) take_print_screen();
+            if (w == VK_SNAPSHOT) print_screen_pressed(false);
             return 0;
         case WM_CHAR:
             // A character that came without its key down, as an input method sends it.
-            add(pc_key(usb::NONE, held_modifiers(), formats::utf8_of(std::wstring(1, static_cast<wchar_t>(w))).c_str()));
+            typed(pc_key(usb::NONE, held_modifiers(),
+                         formats::utf8_of(std::wstring(1, static_cast<wchar_t>(w))).c_str()));
             return 0;
         case WM_SYSCHAR:
         case WM_SYSDEADCHAR:
@@ -294,24 +251,19 @@ private:
             pointer_moved();
             return 0;
         case WM_LBUTTONDOWN:
+            SetCapture(window);  // the release comes even outside the window
+            mouse_button_down(true, mouse_point(l));
+            return 0;
         case WM_LBUTTONUP:
-            pointer_moved();
-            if (message == WM_LBUTTONDOWN) {
-                title_back();
-                SetCapture(window);  // the release comes even outside the window
-                keys_.pointer().press(screen_point(l));
-            } else {
-                ReleaseCapture();
-                keys_.pointer().release(screen_point(l));
-            }
+            ReleaseCapture();
+            mouse_button_up(true, mouse_point(l));
             return 0;
         case WM_RBUTTONDOWN:
         case WM_MBUTTONDOWN:
-            pointer_moved();
-            title_back();
+            mouse_button_down(false, mouse_point(l));
             return 0;
         case WM_SETCURSOR:
-            if (LOWORD(l) == HTCLIENT && !pointer_shown_) {
+            if (LOWORD(l) == HTCLIENT && !pointer_shown()) {
                 SetCursor(nullptr);
                 return TRUE;
             }
@@ -330,17 +282,8 @@ private:
         const std::string text = typed_text();
         if (usage == usb::NONE) return;
         const unsigned modifiers = held_modifiers();
-        if (usage == usb::F1) {
-            // The game gets nothing.
-            if (!repeat && hint_title_) set_title(hint_title_->ask(view::game_view));
-            return;
-        }
-        title_back();
-        if (is_window_key(usage, modifiers)) {
-            if (!repeat) toggle_full_screen();
-            return;
-        }
-        add(pc_key(usage, modifiers, text.c_str()));
+        if (window_key_down(usage, modifiers, repeat)) return;
+        typed(pc_key(usage, modifiers, text.c_str()));
     }
 
     // The characters TranslateMessage made of the key message just taken,
@@ -358,79 +301,48 @@ private:
         return formats::utf8_of(typed);
     }
 
-    void take_print_screen() {
-        title_back();
-        // The picture is the window's, brought up to what the game has drawn.
-        if (pacing_.holding()) show();
-        if (print_screen_) print_screen_(pacing_.shown());
-    }
+    void set_title(const std::string& title) override { SetWindowTextW(window_, formats::utf16_of(title).c_str()); }
 
-    // At each turn of a wait: the hint's answer once it has come, or the
-    // title back once the board asked about has changed.
-    void follow_hint() {
-        if (!hint_title_) return;
-        if (const auto title = hint_title_->follow(view::game_view)) set_title(*title);
-    }
-
-    void set_title(const std::string& title) { SetWindowTextW(window_, formats::utf16_of(title).c_str()); }
-
-    // The title as it was before F1 put an answer there.
-    void title_back() {
-        if (!hint_title_) return;
-        if (const auto title = hint_title_->key_or_click()) set_title(*title);
-    }
-
-    void add(std::optional<std::uint16_t> key) {
-        if (key) keys_.typed(*key);
-    }
-
-    WindowArea window_letterbox() const {
+    WindowArea window_letterbox() const override {
         RECT client{};
         GetClientRect(window_, &client);
         return letterbox(static_cast<int>(client.right), static_cast<int>(client.bottom));
     }
 
-    ScreenPoint screen_point(LPARAM l) const {
-        return devices::screen_point(window_letterbox(), {static_cast<short>(LOWORD(l)), static_cast<short>(HIWORD(l))});
-    }
+    // A mouse message's point in the window.
+    static WindowPoint mouse_point(LPARAM l) { return {static_cast<short>(LOWORD(l)), static_cast<short>(HIWORD(l))}; }
 
     // The frame to the window, letterboxed in black, each pixel a whole
     // block of the window's at a whole scale.
-    void show() {
-        const bgi::ChangedArea rows = pacing_.begin_show(elapsed_ms());
-        if (rows.empty() && !whole_window_) return;
+    bool show_frame(const bgi::ChangedArea& rows, bool whole_window) override {
+        if (rows.empty() && !whole_window) return false;
         const HDC dc = GetDC(window_);
         RECT client{};
         GetClientRect(window_, &client);
         const WindowArea place = letterbox(static_cast<int>(client.right), static_cast<int>(client.bottom));
-        if (whole_window_) {
+        if (whole_window) {
             const HBRUSH black = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
             const RECT bars[] = {{0, 0, place.left, client.bottom},
                                  {place.left + place.width, 0, client.right, client.bottom},
                                  {0, 0, client.right, place.top},
                                  {0, place.top + place.height, client.right, client.bottom}};
             for (const RECT& bar : bars) FillRect(dc, &bar, black);
-            whole_window_ = false;
         }
         SetStretchBltMode(dc, COLORONCOLOR);
         StretchDIBits(dc, place.left, place.top, place.width, place.height, 0, 0,
-                      bgi::kScreenWidth, bgi::kScreenHeight, pacing_.shown().data(),
+                      bgi::kScreenWidth, bgi::kScreenHeight, shown().data(),
                       reinterpret_cast<const BITMAPINFO*>(&header_), DIB_RGB_COLORS, SRCCOPY);
         ReleaseDC(window_, dc);
-        pacing_.end_show(elapsed_ms());
+        return true;
     }
 
-    void pointer_moved() {
-        pointer_moved_ms_ = elapsed_ms();
-        if (pointer_shown_) return;
-        pointer_shown_ = true;
-        SetCursor(LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW)));
-    }
-
-    double pointer_hides_ms() const { return pointer_shown_ ? pointer_moved_ms_ + kPointerHidesAfterMs : kNever; }
-
-    void hide_pointer() {
-        pointer_shown_ = false;
+    // A hidden pointer goes at once where it stands over the window in
+    // front; elsewhere WM_SETCURSOR hides it as it comes over the window.
+    void show_pointer(bool shown) override {
+        if (shown) {
+            SetCursor(LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW)));
+            return;
+        }
         POINT at;
         RECT client;
         GetCursorPos(&at);
@@ -441,7 +353,7 @@ private:
 
     // Full screen is a window without a frame over the whole monitor; the
     // window's place is kept for the way back.
-    void toggle_full_screen() {
+    void toggle_full_screen() override {
         if (!full_screen_) {
             placement_.length = sizeof placement_;
             GetWindowPlacement(window_, &placement_);
@@ -459,7 +371,7 @@ private:
                          SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOOWNERZORDER);
         }
         full_screen_ = !full_screen_;
-        whole_window_ = true;
+        whole_window_changed();
     }
 
     struct PalettedHeader {
@@ -470,18 +382,9 @@ private:
     Win32Clock clock_;
     HWND window_ = nullptr;
     PalettedHeader header_{};
-    FramePacing pacing_;
-    Speaker speaker_{waveout_audio()};
-    std::function<void(const bgi::Frame&)> print_screen_;
-    std::optional<HintTitle> hint_title_;  // with the program's hints
-    InputKeys keys_;
-    double pointer_moved_ms_ = 0;
-    bool pointer_shown_ = true;
     bool closed_ = false;
     bool full_screen_ = false;
     WINDOWPLACEMENT placement_{};
-    double opened_ms_ = 0;
-    bool whole_window_ = true;  // new, resized or exposed: bars and all rows to draw
 };
 
 // The console the program was started from, if any, takes the standard
