@@ -102,8 +102,11 @@ std::string code_names(Keep keep) {
 
 }  // namespace
 
-std::string key_code_names() {
-    return code_names([](int) { return true; });
+std::string key_code_names(bool reading_line) {
+    return code_names([reading_line](int usage) {
+        if (usage == usb::TAB) return reading_line;
+        return gives_pc_key(usage) || is_window_key(usage, 0);
+    });
 }
 
 std::string text_key_code_names() { return code_names(is_text_key); }
@@ -135,7 +138,7 @@ std::optional<std::uint16_t> BrowserKeyboard::key_down(std::string_view code, st
     const int usage = usage_of_code(code);
     const unsigned flags = modifiers(code, key, shift, ctrl, alt);
     full_screen_key_ = is_window_key(usage, flags);
-    if (full_screen_key_) return std::nullopt;
+    if (full_screen_key_ || (usage == usb::TAB && !reading_line_)) return std::nullopt;
     // A code of no PC key with a character is text that came without a key,
     // as a phone's keyboard types it into a field.
     const std::string text = is_one_character(key) ? std::string(key) : std::string();

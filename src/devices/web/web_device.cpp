@@ -109,7 +109,7 @@ std::array<std::uint32_t, 16> rgba_palette() {
 class WebDevice final : public Device {
 public:
     WebDevice() : opened_ms_(emscripten_get_now()) {
-        tell_page_key_codes(key_code_names().c_str(), text_key_code_names().c_str());
+        tell_page_key_codes(key_code_names(false).c_str(), text_key_code_names().c_str());
         running = this;
     }
     WebDevice(const WebDevice&) = delete;
@@ -135,9 +135,12 @@ public:
     void tone(int hz) override { play_tone(hz); }
 
     // Said at every character of the line; the page hears only the changes.
+    // Tab is the game's only while a line is read.
     void reading_line(std::optional<ScreenArea> cell) override {
         if (cell.has_value() == reading_line_) return;
         reading_line_ = cell.has_value();
+        keyboard_.set_reading_line(reading_line_);
+        tell_page_key_codes(key_code_names(reading_line_).c_str(), text_key_code_names().c_str());
         tell_page_reading_line(reading_line_ ? 1 : 0);
     }
 
