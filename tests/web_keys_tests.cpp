@@ -164,6 +164,41 @@ TEST(WebKeys, TabIsTheGamesOnlyWhileALineIsRead) {
     EXPECT_EQ(show(keyboard.key_down("Tab", "Tab", false, false, false)), "none");
 }
 
+// What a phone's keyboard leaves in the name field, change by change, and
+// the keys the prompt gets for each: an accented letter as its plain one,
+// each taken back with as many Backspaces as it gave keys.
+TEST(WebKeys, TheNameFieldsChangesGoToThePromptAsKeysItsAccentsFolded) {
+    const std::string bs = "0x0E08";
+    const struct {
+        const char* field;
+        std::vector<std::string> keys;
+    } steps[] = {
+        {"gam", {"0x0067", "0x0061", "0x006D"}},
+        {"gamx", {"0x0078"}},
+        {"gam", {bs}},  // taken back
+        {"game 1", {"0x0065", "0x0020", "0x0031"}},
+        {"phon\xc3\xa9", {bs, bs, bs, bs, bs, bs, "0x0070", "0x0068", "0x006F", "0x006E", "0x0065"}},  // a whole word
+        {"phon\xc3\xa9" "1", {"0x0031"}},
+        {"phon\xc3\xa9", {bs}},
+        {"phon", {bs}},                               // the accented letter gave one key
+        {"pho\xc3\xa6", {bs, "0x0061", "0x0065"}},   // one spelled with two
+        {"pho", {bs, bs}},
+        {"pho\xe6\xa3\x8b", {"0x005F"}},            // no spelling: "_"
+        {"", {bs, bs, bs, bs}},
+    };
+    devices::NameField field;
+    for (const auto& step : steps) {
+        std::vector<std::string> keys;
+        for (const std::uint16_t key : field.changed_to(step.field)) keys.push_back(show(key));
+        EXPECT_EQ(keys, step.keys) << "'" << step.field << "'";
+    }
+    field.changed_to("ab");
+    field.clear();
+    std::vector<std::string> keys;
+    for (const std::uint16_t key : field.changed_to("x")) keys.push_back(show(key));
+    EXPECT_EQ(keys, std::vector<std::string>{"0x0078"}) << "a field shown anew holds nothing typed";
+}
+
 TEST(WebKeys, F11AndAltEnterAreThePagesFullScreenKeys) {
     const struct {
         const char* code;

@@ -120,6 +120,8 @@ onmessage = function (event) {
       [message.code, message.key, message.shift, message.ctrl, message.alt, message.repeat]);
   } else if (message.type === "keyup") {
     Module.ccall("pelligran_key_up", null, ["string"], [message.code]);
+  } else if (message.type === "nameField") {
+    Module.ccall("pelligran_name_field", null, ["string"], [message.text]);
   } else if (message.type === "pointerdown") {
     Module.ccall("pelligran_pointer_down", null, ["number", "number"], [message.x, message.y]);
   } else if (message.type === "pointerup") {

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace devices {
 
@@ -48,6 +49,25 @@ private:
     unsigned held_ = 0;  // modifier keys down, as the key table's flags
     bool full_screen_key_ = false;
     bool reading_line_ = false;
+};
+
+// The page's name field, where a phone's keyboard types: each change of what
+// it holds, as the keys that make the same change at the prompt. A character
+// beyond ASCII is typed as formats::typable_text spells it (an accented
+// letter as its plain letter), and taken back with a Backspace for each key
+// it gave.
+class NameField {
+public:
+    std::vector<std::uint16_t> changed_to(std::string_view text);
+    // The field is shown empty for a new line.
+    void clear() { typed_.clear(); }
+
+private:
+    struct Typed {
+        std::string character;  // as the field holds it, UTF-8
+        std::size_t keys;       // the keys it gave the prompt
+    };
+    std::vector<Typed> typed_;
 };
 
 }  // namespace devices
