@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "devices/narration.h"
 #include "devices/web/web_device.h"
 #include "formats/board_file.h"
 #include "formats/board_folder.h"
@@ -77,6 +78,21 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* pelligran_board() {
     rows.clear();
     for (const std::string& row : formats::picture_of_cells(view::game_view.board)) rows += row;
     return rows.c_str();
+}
+
+// What the page says aloud: the news of the game's view since the last
+// call ("" when a player would see nothing new), and the board on demand.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* pelligran_news() {
+    static devices::Narration narration;
+    static std::string words;
+    words = narration.news(view::game_view);
+    return words.c_str();
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE const char* pelligran_board_aloud() {
+    static std::string words;
+    words = devices::board_aloud(view::game_view);
+    return words.c_str();
 }
 
 int main() {

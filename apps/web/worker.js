@@ -21,8 +21,16 @@ function sendBoardIfChanged() {
   followBoard.last = board;
 }
 
+// What the page says aloud, from the program's view as each wait begins;
+// the blink's waits find nothing new to say.
+function tellView() {
+  var words = askProgram("pelligran_news");
+  if (words) postMessage({type: "say", text: words});
+}
+
 var wakeFromSleep = null;
 Module.sleep = function (ms) {
+  tellView();
   if (followBoard.on) sendBoardIfChanged();
   return new Promise(function (resolve) {
     var timer = null;
@@ -134,6 +142,8 @@ onmessage = function (event) {
     deleteSavedGame(message.name);
   } else if (message.type === "putBackClassicBoards") {
     putBackClassicBoardsAsked(message.replace);
+  } else if (message.type === "readBoard") {
+    postMessage({type: "say", text: askProgram("pelligran_board_aloud")});
   } else if (message.type === "board") {
     // Read, not asked of the game: the hint sends it nothing.
     postMessage({type: "board", board: askProgram("pelligran_board"), id: message.id});

@@ -1,6 +1,7 @@
 // The page around the game's screen, each part a module of its own: here
 // they are set up in turn, and the program's messages handed to the part
 // each is for.
+import { say, setUpReadingAloud } from "./aloud.js";
 import { fitOnResize } from "./fit.js";
 import { setUpFullScreen, toggleFullScreen } from "./full-screen.js";
 import { hintMessage, setUpHint } from "./hint.js";
@@ -30,10 +31,12 @@ const fromProgram = {
     setReadingLine(false);
     document.getElementById("ended").hidden = false;
   },
+  say: (message) => say(message.text),
 };
 
 function play() {
   startProgram(fromProgram);
+  setUpReadingAloud();
   setUpUndo();
   setUpFullScreen();
   setUpHint();
