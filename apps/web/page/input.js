@@ -6,6 +6,7 @@ import { send } from "./program.js";
 import { wakeAudio } from "./sound.js";
 
 const canvas = document.getElementById("screen");
+const lineField = document.getElementById("line");
 
 export function keyDown(code, key, event) {
   keySent();
@@ -38,6 +39,7 @@ export function sendPresses() {
   canvas.addEventListener("pointerdown", (event) => {
     if (!event.isPrimary || event.button !== 0) return;
     event.preventDefault();
+    if (document.activeElement !== lineField) canvas.focus({preventScroll: true});
     canvas.setPointerCapture(event.pointerId);
     keySent();
     wakeAudio();

@@ -30,6 +30,7 @@ const fromProgram = {
     setGameKeys([], []);
     setReadingLine(false);
     document.getElementById("ended").hidden = false;
+    document.getElementById("again").focus({preventScroll: true});
   },
   say: (message) => say(message.text),
 };
@@ -54,6 +55,8 @@ function play() {
 
 fitOnResize();
 setUpOnScreenKeys();
+// The keys are the game's from the start.
+document.getElementById("screen").focus({preventScroll: true, focusVisible: false});
 if (typeof WebAssembly === "object") play();
 else document.getElementById("no-wasm").hidden = false;
 keepForOffline();

@@ -5,6 +5,7 @@ import { fit } from "./fit.js";
 import { askForHint } from "./hint.js";
 import { pressKey } from "./input.js";
 import { showLineField } from "./name-field.js";
+import { giveKeysToGame } from "./program.js";
 
 const keyRow = document.getElementById("keys");
 const showKeys = document.getElementById("show-keys");
@@ -19,7 +20,7 @@ const onScreenKeys = [
   {label: "\u2193", name: "Down", code: "ArrowDown", key: "ArrowDown"},
   {label: "\u2192", name: "Right", code: "ArrowRight", key: "ArrowRight"},
   {label: "Enter", name: "Enter", code: "Enter", key: "Enter"},
-  {label: "Esc", name: "Escape", code: "Escape", key: "Escape"},
+  {label: "Esc", name: "Esc, escape", code: "Escape", key: "Escape"},
   {label: "S", name: "S, save", code: "KeyS", key: "s"},
   {label: "L", name: "L, load", code: "KeyL", key: "l"},
   {label: "+", name: "Plus, next colour", code: "NumpadAdd", key: "+"},
@@ -54,6 +55,7 @@ export function setUpOnScreenKeys() {
   showKeyRow(touchScreen.matches);
   showKeys.addEventListener("click", () => {
     showKeyRow(keyRow.hidden);
+    giveKeysToGame();
     showLineField();
   });
 }
