@@ -12,7 +12,8 @@ const GAP = 8;  // between the screen and its keys, as the stage's gap
 
 export function fit() {
   const full = Boolean(document.fullscreenElement);
-  let width = full ? stage.clientWidth : document.documentElement.clientWidth;
+  // The stage's width leaves out a scrollbar's room, taken or kept.
+  let width = stage.clientWidth;
   let height = full ? stage.clientHeight : window.innerHeight;
   if (!keyRow.hidden && landscape.matches) width -= keyRow.offsetWidth + GAP;
   else if (!keyRow.hidden) height -= keyRow.offsetHeight + GAP;
