@@ -95,6 +95,15 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* pelligran_board_aloud() {
     return words.c_str();
 }
 
+// The columns of the screen a narrow page may show alone, "left right": the
+// main window's edges, within which every text of the title, the playfield
+// and its dialogs lies, and the prompt with a name of up to 33 characters;
+// the whole width for the text screen after the game, whose lines start at
+// its left edge.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* pelligran_shown_columns() {
+    return view::game_view.screen == view::Screen::text ? "0 639" : "145 505";
+}
+
 int main() {
     // Emscripten starts with a mask that gives every new file mode 000.
     umask(022);

@@ -21,11 +21,18 @@ function sendBoardIfChanged() {
   followBoard.last = board;
 }
 
-// What the page says aloud, from the program's view as each wait begins;
-// the blink's waits find nothing new to say.
+// What the page says aloud, and the columns of the screen it may show alone,
+// from the program's view as each wait begins; the blink's waits find
+// nothing new to say.
+var shownColumns = null;
 function tellView() {
   var words = askProgram("pelligran_news");
   if (words) postMessage({type: "say", text: words});
+  var columns = askProgram("pelligran_shown_columns");
+  if (columns === shownColumns) return;
+  shownColumns = columns;
+  var edges = columns.split(" ").map(Number);
+  postMessage({type: "shownColumns", left: edges[0], right: edges[1]});
 }
 
 var wakeFromSleep = null;

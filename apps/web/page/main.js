@@ -2,7 +2,7 @@
 // they are set up in turn, and the program's messages handed to the part
 // each is for.
 import { say, setUpReadingAloud } from "./aloud.js";
-import { fitOnResize } from "./fit.js";
+import { fitOnResize, setShownColumns } from "./fit.js";
 import { setUpFullScreen, toggleFullScreen } from "./full-screen.js";
 import { hintMessage, setUpHint } from "./hint.js";
 import { sendPresses } from "./input.js";
@@ -33,6 +33,7 @@ const fromProgram = {
     document.getElementById("again").focus({preventScroll: true});
   },
   say: (message) => say(message.text),
+  shownColumns: (message) => setShownColumns(message.left, message.right),
 };
 
 function play() {

@@ -1,8 +1,9 @@
 // The on-screen keys, shown on a touch screen and where the player asks for
 // them: each sends the key event a real key would, so the PC key comes from
-// the program's key table. Beside them, the page's own: the hint, and full
-// screen where the browser has it.
-import { fit } from "./fit.js";
+// the program's key table. Beside them, the page's own: the hint, full
+// screen where the browser has it, and the whole screen where a narrow
+// upright one shows its middle only.
+import { fit, toggleWholeScreen } from "./fit.js";
 import { toggleFullScreen } from "./full-screen.js";
 import { askForHint } from "./hint.js";
 import { pressKey } from "./input.js";
@@ -33,6 +34,7 @@ const onScreenKeys = [
   {label: "Hint", name: "Hint", press: askForHint},
   {label: "Full", name: "Full screen", id: "full-screen", press: toggleFullScreen,
     shown: Boolean(document.fullscreenEnabled)},
+  {label: "Whole", name: "Whole screen", id: "whole-screen", press: toggleWholeScreen},
 ];
 
 function showKeyRow(shown) {
