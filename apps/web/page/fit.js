@@ -10,10 +10,12 @@ const box = document.getElementById("screen-box");
 const stage = document.getElementById("stage");
 const below = document.getElementById("below");
 const keyRow = document.getElementById("keys");
+const lineEntry = document.getElementById("line-entry");
 const landscape = window.matchMedia("(orientation: landscape)");
 const GAP = 8;  // between the screen and its keys, as the stage's gap
 const HOLES_APART = 40;  // in the screen's pixels
 const THUMB_APART = 36;  // in CSS pixels: closer holes are shown larger
+const PROMPT_LEFT = 152, PROMPT_BELOW = 41, MAIN_WINDOW_RIGHT = 505;  // where the name field goes
 
 // The columns the program says a narrow screen may show alone, and whether
 // the player asked for the whole screen all the same.
@@ -50,6 +52,9 @@ export function fit() {
   canvas.style.width = 640 * scale + "px";
   canvas.style.height = 480 * scale + "px";
   canvas.style.marginLeft = -left * scale + "px";
+  lineEntry.style.left = Math.max(0, PROMPT_LEFT - left) * scale + "px";
+  lineEntry.style.top = PROMPT_BELOW * scale + "px";
+  lineEntry.style.width = (MAIN_WINDOW_RIGHT - PROMPT_LEFT) * scale + "px";
   const wholeKey = document.getElementById("whole-screen");
   if (wholeKey) {
     wholeKey.parentElement.hidden = !tooClose;

@@ -1,6 +1,7 @@
 // What goes to the game from the player: keys, with the modifiers held,
-// and presses on the screen. Each takes the hint's line away and wakes the
-// sound, since that is what makes a beep.
+// the name field's text and presses on the screen, which also give the
+// screen the focus. Each takes the hint's line away and wakes the sound,
+// since that is what makes a beep.
 import { keySent } from "./hint.js";
 import { send } from "./program.js";
 import { wakeAudio } from "./sound.js";
@@ -23,6 +24,13 @@ export function keyUp(code) {
 export function pressKey(code, key) {
   keyDown(code, key, {});
   keyUp(code);
+}
+
+// What the name field holds now, after a phone's keyboard changed it.
+export function nameFieldChanged(text) {
+  keySent();
+  wakeAudio();
+  send({type: "nameField", text: text});
 }
 
 // Where the pointer goes down on the screen and comes up, in the screen's
