@@ -73,12 +73,15 @@ export function chromiumPath() {
 // `device` adds to the context's options, a touch screen for one. The
 // service worker is kept out unless asked for (`serviceWorkers: "allow"`):
 // it would answer from its cache, and the site a test changes as it serves
-// it would not be what the page gets.
-export async function openBrowser(device = {}) {
+// it would not be what the page gets. Headless Chromium hides the
+// scrollbars; `classicScrollbars` shows them, as they take room on Windows
+// and in Linux browsers without overlay scrollbars.
+export async function openBrowser(device = {}, { classicScrollbars = false } = {}) {
     const profile = mkdtempSync(join(tmpdir(), "pelligran-chromium-"));
     const context = await chromium.launchPersistentContext(profile, {
         executablePath: chromiumPath(),
         headless: true,
+        ignoreDefaultArgs: classicScrollbars ? ["--hide-scrollbars"] : [],
         chromiumSandbox: process.getuid() !== 0,
         viewport: { width: 800, height: 600 },
         acceptDownloads: true,
