@@ -6,6 +6,7 @@ import { createServer } from "node:http";
 import { cpSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { extname, join, resolve } from "node:path";
+import { createRequire } from "node:module";
 import { chromium } from "playwright-core";
 
 const root = resolve(import.meta.dirname, "../..");
@@ -247,4 +248,22 @@ export async function play(page, run, from, count = run.keys.length - from) {
         await expectCanvas(page, run.shots[n], `the screen before key ${n + 1} (${key})`);
         await page.keyboard.press(playwrightKeys[key] || key);
     }
+}
+
+// axe-core's file, for a test to put into a page and run.
+export const axeScript = createRequire(import.meta.url).resolve("axe-core/axe.min.js");
+
+// The rules of WCAG 2.0 and 2.1 at levels A and AA, and the check that a
+// control's accessible name holds the text it shows, which axe-core keeps
+// apart as experimental.
+export const axeOptions = {
+    runOnly: { type: "tag", values: ["wcag2a", "wcag2aa", "wcag21a", "wcag21aa"] },
+    rules: { "label-content-name-mismatch": { enabled: true } },
+};
+
+// What axe-core finds wrong with the page as it is now, a line each.
+export async function accessibilityViolations(page) {
+    await page.addScriptTag({ path: axeScript });
+    const results = await page.evaluate((options) => window.axe.run(document, options), axeOptions);
+    return results.violations.map((v) => `${v.id} (${v.impact}): ${v.nodes.map((n) => n.target.join(" ")).join(", ")}`);
 }
