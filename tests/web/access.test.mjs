@@ -7,8 +7,8 @@ import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, test } from "node:test";
-import { accessibilityViolations, expectCanvas, onCanvas, openBrowser, openPage, play, programWorker, replay,
-    serveSite } from "./harness.mjs";
+import { accessibilityViolations, expectCanvas, onCanvas, openOnDevice, play, programWorker, replay, serveSite }
+    from "./harness.mjs";
 
 let server;
 
@@ -20,20 +20,11 @@ after(() => server.close());
 
 const touch = { hasTouch: true, isMobile: true };
 
-// A page of its own browser, closed at the test's end if it fails first.
-async function openOnDevice(t, options = {}) {
-    const browser = await openBrowser(options);
-    let open = true;
-    const close = async () => {
-        if (!open) return;
-        open = false;
-        await browser.close();
-        assert.deepEqual(browser.requests.filter((url) => !url.startsWith(server.url)), []);
-    };
-    t.after(close);
-    const { page, errors } = await openPage(browser, server.url, { scripts: [hearLiveRegion] });
-    await page.waitForSelector("#saved-games li");
-    return { page, errors, close };
+// A page whose live region is listened to, once its saved games are listed.
+async function openListened(t, device = {}) {
+    const opened = await openOnDevice(t, server.url, device, { scripts: [hearLiveRegion] });
+    await opened.page.waitForSelector("#saved-games li");
+    return opened;
 }
 
 // Keeps each text the live region is given, as a screen reader hears it.
@@ -55,7 +46,7 @@ const focused = (page) => page.evaluate(() => {
 });
 
 test("keys alone: Tab goes through the page's controls in order and back to the screen, a ring where the focus is; the keys reach the game only from the screen", async (t) => {
-    const { page, errors, close } = await openOnDevice(t, { viewport: { width: 1280, height: 800 } });
+    const { page, errors, close } = await openListened(t, { viewport: { width: 1280, height: 800 } });
     const run = replay("Space s g Tab h Esc Down", {});
     await expectCanvas(page, run.shots[0], "the title");
     assert.equal(await focused(page), "screen", "the screen has the focus at the start");
@@ -124,7 +115,7 @@ test("axe-core finds nothing at phone, tablet and desktop sizes, the on-screen k
         { what: "a desktop", device: { viewport: { width: 1280, height: 800 } } },
     ];
     for (const { what, device } of cases) {
-        const { page, errors, close } = await openOnDevice(t, device);
+        const { page, errors, close } = await openListened(t, device);
         const toggle = page.locator("#show-keys");
         for (const keys of ["as they come", "toggled"]) {
             assert.deepEqual(await accessibilityViolations(page), [], `${what}, the keys ${keys}`);
@@ -144,7 +135,7 @@ test("axe-core finds nothing at phone, tablet and desktop sizes, the on-screen k
 });
 
 test("a screen reader follows a whole game from the live region's words alone, which stay quiet while nothing changes", async (t) => {
-    const { page, errors, close } = await openOnDevice(t, { viewport: { width: 1280, height: 800 } });
+    const { page, errors, close } = await openListened(t, { viewport: { width: 1280, height: 800 } });
     const won = replay(readFileSync(join(import.meta.dirname, "../scripts/win.keys"), "utf8"), {});
     await expectCanvas(page, won.shots[0], "the title");
     await page.waitForFunction(() => window.pelligranHeard.length > 0);
@@ -204,7 +195,7 @@ test("a screen reader follows a whole game from the live region's words alone, w
 });
 
 test("the words follow the taps too: a marble picked up, a jump, a refusal", async (t) => {
-    const { page, errors, close } = await openOnDevice(t, { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, ...touch });
+    const { page, errors, close } = await openListened(t, { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, ...touch });
     const tap = async (at) => {
         const { x, y } = await onCanvas(page, at);
         await page.touchscreen.tap(x, y);

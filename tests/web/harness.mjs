@@ -1,6 +1,7 @@
 // The page under test: the site served on 127.0.0.1 at a free port, Debian's
 // Chromium driven by playwright-core, and the headless replay of the same
 // key script to compare the canvas with, pixel for pixel.
+import assert from "node:assert/strict";
 import { execFileSync, spawnSync } from "node:child_process";
 import { createServer } from "node:http";
 import { cpSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from "node:fs";
@@ -114,6 +115,24 @@ export async function openPage(browser, url, { viewport, scripts = [] } = {}) {
     page.on("pageerror", (error) => errors.push(error.message));
     await page.goto(url);
     return { page, errors };
+}
+
+// A page at `url` in a browser of its own (a touch screen needs one), each
+// of `scripts` run ahead of the page's own. The browser closes at `close`
+// or, should the test `t` fail first, at its end, and closing checks that
+// the page asked for nothing beyond `url`'s site.
+export async function openOnDevice(t, url, device, { scripts = [] } = {}) {
+    const browser = await openBrowser(device);
+    let open = true;
+    const close = async () => {
+        if (!open) return;
+        open = false;
+        await browser.close();
+        assert.deepEqual(browser.requests.filter((request) => !request.startsWith(url)), []);
+    };
+    t.after(close);
+    const { page, errors } = await openPage(browser, url, { scripts });
+    return { page, errors, close };
 }
 
 // Records every tone of the page: frequency, start and stop in the page's ms.

@@ -8,7 +8,7 @@ import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, test } from "node:test";
-import { expectCanvas, onCanvas, openBrowser, openPage, replay, serveSite } from "./harness.mjs";
+import { expectCanvas, onCanvas, openBrowser, openOnDevice, openPage, replay, serveSite } from "./harness.mjs";
 
 let server;
 
@@ -20,21 +20,6 @@ after(() => server.close());
 
 const touch = { hasTouch: true, isMobile: true };
 const MAIN_WINDOW = { left: 145, right: 505 };  // the columns a narrow upright screen shows
-
-// A page of its own browser, closed at the test's end if it fails first.
-async function openOnDevice(t, options, pageOptions = {}) {
-    const browser = await openBrowser(options);
-    let open = true;
-    const close = async () => {
-        if (!open) return;
-        open = false;
-        await browser.close();
-        assert.deepEqual(browser.requests.filter((url) => !url.startsWith(server.url)), []);
-    };
-    t.after(close);
-    const { page, errors } = await openPage(browser, server.url, pageOptions);
-    return { page, errors, close };
-}
 
 const frames = (page, count = 2) => page.evaluate((n) => new Promise((done) => {
     const next = (left) => (left === 0 ? done() : requestAnimationFrame(() => next(left - 1)));
@@ -93,7 +78,7 @@ test("upright and narrow: the main window's columns, in which the game draws eve
     const ends = replay("Space Esc Space", {});
     for (const viewport of [{ width: 360, height: 640 }, { width: 390, height: 844 }]) {
         const what = `${viewport.width} x ${viewport.height}`;
-        const { page, errors, close } = await openOnDevice(t, { viewport, deviceScaleFactor: 3, ...touch });
+        const { page, errors, close } = await openOnDevice(t, server.url, { viewport, deviceScaleFactor: 3, ...touch });
         await expectCanvas(page, ends.shots[0], `${what}: the title`);
         await frames(page);
         let shown = await shownColumns(page);
@@ -136,7 +121,7 @@ test("a name typed by touch: the prompt and its field in view at every size, the
     for (const size of sizes) {
         const { width, height } = size.viewport;
         const what = `${width} x ${height}`;
-        const { page, errors, close } = await openOnDevice(t, { ...size, ...touch });
+        const { page, errors, close } = await openOnDevice(t, server.url, { ...size, ...touch });
         await page.waitForSelector("#saved-games li");
         await expectCanvas(page, saved.shots[0], `${what}: the title`);
         const { x, y } = await onCanvas(page, { x: 320, y: 240 });
@@ -218,7 +203,7 @@ test("with classic scrollbars the fit settles on one size at every window size f
 
 test("full screen by touch: a key among the on-screen keys where the browser has the Fullscreen API, none where it has not", async (t) => {
     const device = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, ...touch };
-    const { page, errors, close } = await openOnDevice(t, device);
+    const { page, errors, close } = await openOnDevice(t, server.url, device);
     const key = onScreenKey(page, "Full screen");
     const pressed = (state) => page.waitForFunction((want) =>
         document.getElementById("full-screen").getAttribute("aria-pressed") === want, state);
@@ -231,7 +216,7 @@ test("full screen by touch: a key among the on-screen keys where the browser has
     assert.deepEqual(errors, []);
     await close();
 
-    const without = await openOnDevice(t, device, { scripts: [() => {
+    const without = await openOnDevice(t, server.url, device, { scripts: [() => {
         Object.defineProperty(Document.prototype, "fullscreenEnabled", { get: () => false });
     }] });
     await without.page.locator("#keys").waitFor({ state: "visible" });
