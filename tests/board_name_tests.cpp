@@ -19,11 +19,14 @@ using formats::prompt_name_for;
 
 const std::string k300(300, 'a');
 
-const struct {
+// A name, or text typed, and what it gives the prompt.
+struct Spelled {
     const char* label;
     std::string name;
     std::string expected;
-} kNames[] = {
+};
+
+const Spelled kNames[] = {
     {"a name the prompt takes", "game1", "game1"},
     {"punctuation the keys type", "a-b_c.d+e~f!@#$%^&()[]{};',=", "a-b_c.d+e~f!@#$%^&()[]{};',="},
     {"dots inside", "a..b", "a..b"},
@@ -94,11 +97,7 @@ TEST(BoardName, TheGameSavesUnderTheGivenNameTypedAtThePrompt) {
 // A phone's keyboard types into the page's name field without keys: what
 // the prompt is given of it, each accented letter as an upload spells it.
 TEST(BoardName, TextTypedWithoutKeysIsSpelledAsUploadsSpellItsLetters) {
-    const struct {
-        const char* label;
-        std::string typed;
-        std::string expected;
-    } cases[] = {
+    const Spelled cases[] = {
         {"ASCII as it is, blanks and all", "my game.1 ", "my game.1 "},
         {"an accented letter", "phon\xc3\xa9" "1", "phone1"},
         {"an accent written after its letter", "e\xcc\x81", "e"},
@@ -108,10 +107,10 @@ TEST(BoardName, TextTypedWithoutKeysIsSpelledAsUploadsSpellItsLetters) {
         {"an emoji", "\xf0\x9f\x8e\x89", "_"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(formats::typable_text(c.typed), c.expected) << c.label;
+        EXPECT_EQ(formats::typable_text(c.name), c.expected) << c.label;
         // Each accented letter the same as in a name brought in.
-        if (c.typed.find(' ') == std::string::npos && c.expected.find('_') == std::string::npos) {
-            EXPECT_EQ(prompt_name_for(c.typed), c.expected) << c.label;
+        if (c.name.find(' ') == std::string::npos && c.expected.find('_') == std::string::npos) {
+            EXPECT_EQ(prompt_name_for(c.name), c.expected) << c.label;
         }
     }
 }
