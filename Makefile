@@ -5,11 +5,13 @@ CLANG_BUILD ?= build-clang
 PACKAGE_BUILD ?= build-package
 WEB_BUILD  ?= build-web
 WEB_TEST_BUILD ?= build-web-tests
+WINDOWS_BUILD ?= build-windows
 FUZZ_SECONDS ?= 30
 JOBS       ?= $(shell nproc)
 PREFIX     ?= /usr/local
 
-.PHONY: all deps test-deps build run checked-build clang-build check test fuzz bench install package screenshots clean web web-test web-bench
+.PHONY: windows-bench
+.PHONY: all deps test-deps windows-deps build run checked-build clang-build check test fuzz bench install package screenshots clean web web-test web-bench windows windows-test
 
 all: build
 
@@ -20,6 +22,9 @@ deps:
 
 test-deps:
 	@./tools/install-deps test
+
+windows-deps:
+	@./tools/install-deps windows
 
 build: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
@@ -54,6 +59,7 @@ test: checked-build clang-build
 	./fuzz/run.sh $(CLANG_BUILD) $(FUZZ_SECONDS)
 	$(MAKE) package
 	sh tests/install_test.sh --deb $(PACKAGE_BUILD)/package/pelligran_*.deb
+	$(MAKE) windows-test
 
 # `make fuzz` runs each libFuzzer target of fuzz/, built with clang under
 # the sanitizers, for FUZZ_SECONDS from the seeds in fuzz/corpus/.
@@ -63,6 +69,7 @@ fuzz: clang-build
 bench: checked-build
 	./bench/figures.sh $(BUILD)
 	$(MAKE) web-bench
+	$(MAKE) windows-bench
 
 # `make install PREFIX=/usr DESTDIR=/tmp/stage` installs the game, its desktop
 # entry, icons, metainfo and manual page; `make package` builds the .deb into
@@ -85,7 +92,7 @@ screenshots: build
 	cmake --build $(BUILD) --target screenshots
 
 clean:
-	rm -rf $(BUILD) $(CLANG_BUILD) $(PACKAGE_BUILD) $(WEB_BUILD) $(WEB_TEST_BUILD) build-emscripten-cache
+	rm -rf $(BUILD) $(CLANG_BUILD) $(PACKAGE_BUILD) $(WEB_BUILD) $(WEB_TEST_BUILD) build-emscripten-cache $(WINDOWS_BUILD)
 
 # `make web` builds the game for the browser with Emscripten into
 # $(WEB_BUILD)/site/, a folder to serve as it is; its font generator and
@@ -108,3 +115,25 @@ web-test: test-deps build
 web-bench: web
 	npm ci --no-audit --no-fund
 	PELLIGRAN_SITE=$(WEB_BUILD)/site node bench/web-figures.mjs
+
+# `make windows` cross-builds the three programs for Windows with MinGW-w64
+# into $(WINDOWS_BUILD)/, statically linked, and packs them with the table,
+# the classic boards and a README into $(WINDOWS_BUILD)/pelligran-windows.zip;
+# its font generator comes from the desktop build.
+WINDOWS_CONFIGURE = cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_TOOLCHAIN_FILE=tools/mingw-w64.cmake \
+	-DCMAKE_BUILD_TYPE=Release -DPELLIGRAN_HOST_BUILD=$(abspath $(BUILD))
+
+windows: windows-deps build
+	$(WINDOWS_CONFIGURE) -DPELLIGRAN_TESTS=OFF
+	cmake --build $(WINDOWS_BUILD) -j$(JOBS)
+
+# The Windows build's tests under Wine (docs/HACKING.md): the unit tests,
+# the solver against the desktop build's, and the window on Xvfb.
+windows-test: test-deps checked-build
+	$(WINDOWS_CONFIGURE) -DPELLIGRAN_TESTS=ON -DPELLIGRAN_WERROR=ON
+	cmake --build $(WINDOWS_BUILD) -j$(JOBS)
+	ctest --test-dir $(WINDOWS_BUILD) --output-on-failure -j$(JOBS)
+
+# The Windows game's figures under Wine, beside the Linux window's, part of `make bench`.
+windows-bench: windows test-deps
+	./bench/windows-figures.sh $(BUILD) $(WINDOWS_BUILD)

@@ -87,7 +87,10 @@ TEST(BoardName, TheGameSavesUnderTheGivenNameTypedAtThePrompt) {
             game_test::run(game_test::keys("Space S \"" + name + "\" Enter"), game_main);
         }
         std::vector<std::string> saved;
-        for (const auto& entry : fs::directory_iterator(folder)) saved.push_back(entry.path().filename().string());
+        for (const auto& entry : fs::directory_iterator(folder)) {
+            const std::u8string utf8 = entry.path().filename().u8string();  // not the Windows code page's
+            saved.emplace_back(utf8.begin(), utf8.end());
+        }
         EXPECT_EQ(saved, std::vector<std::string>{name});
         fs::remove(folder / name);
     }

@@ -2,25 +2,22 @@
 // given land there, and goes back where it was afterwards.
 #pragma once
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
-#include <stdexcept>
 
 class InFolder {
 public:
-    explicit InFolder(const std::filesystem::path& folder) : saved_(open(".", O_RDONLY | O_DIRECTORY)) {
-        if (saved_ < 0 || chdir(folder.c_str()) != 0) throw std::runtime_error("cannot enter " + folder.string());
+    explicit InFolder(const std::filesystem::path& folder) : saved_(std::filesystem::current_path()) {
+        std::filesystem::current_path(folder);
     }
     ~InFolder() {
-        if (fchdir(saved_) != 0) std::abort();
-        close(saved_);
+        std::error_code error;
+        std::filesystem::current_path(saved_, error);
+        if (error) std::abort();
     }
     InFolder(const InFolder&) = delete;
     InFolder& operator=(const InFolder&) = delete;
 
 private:
-    int saved_;
+    std::filesystem::path saved_;
 };

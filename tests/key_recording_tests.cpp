@@ -20,6 +20,7 @@
 #include "game/state.h"
 #include "pc/run.h"
 #include "devices/recording.h"
+#include "file_size_limit.h"
 
 namespace {
 
@@ -149,7 +150,7 @@ TEST_F(Recording, KeepsAnOldFileUntilTheFirstKeyIsWritten) {
 // A full disk: the first failed write is told once, with its reason, and
 // the program still gets every key.
 TEST(RecordingFailure, IsToldOnceAndTheKeysStillCome) {
-    const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+    const int full = ::open("/dev/full", O_WRONLY);
     ASSERT_GE(full, 0);
     std::vector<int> told;
     devices::RecordingDevice device(std::make_shared<LateWindow>(), full, false, [&](int error) { told.push_back(error); });
@@ -157,6 +158,41 @@ TEST(RecordingFailure, IsToldOnceAndTheKeysStillCome) {
     EXPECT_EQ(device.next_key(200, true), 0x1C0D);
     close(full);
     EXPECT_EQ(told, std::vector<int>{ENOSPC});
+}
+
+// A disk that fills up part way through a line: the line is cut off again,
+// so that the recording ends in the last whole line and plays back up to it.
+TEST_F(Recording, CutsALineAFullDiskTookInPartBackOff) {
+    constexpr std::size_t kDiskBytes = 200;
+    const auto record = [&](std::vector<int>& told) {
+        devices::RecordingDevice device(std::make_shared<LateWindow>(), open(), true,
+                                        [&](int error) { told.push_back(error); });
+        for (int key = 1; key <= 20; ++key) EXPECT_EQ(device.next_key(key * 1000, false), 0x1C0D);
+        close_file();
+        return read_file(path_);
+    };
+    std::vector<int> told;
+    const std::string whole = record(told);
+    ASSERT_GT(whole.size(), kDiskBytes);
+    std::string fits;  // the lines of the whole recording that fit on the disk
+    for (std::size_t end = whole.find('\n'); end < kDiskBytes; end = whole.find('\n', end + 1)) {
+        fits = whole.substr(0, end + 1);
+    }
+    ASSERT_NE(fits.size(), kDiskBytes) << "a line ends at the disk's end: nothing is cut";
+
+    std::string recording;
+    {
+        const FileSizeLimit disk(kDiskBytes);
+        recording = record(told);
+    }
+    EXPECT_EQ(recording, fits);
+    EXPECT_EQ(told, std::vector<int>{EFBIG});
+    const auto played = keys(recording);
+    ASSERT_FALSE(played.empty());
+    for (std::size_t i = 0; i < played.size(); ++i) {
+        EXPECT_EQ(played[i].key, 0x1C0D);
+        EXPECT_EQ(played[i].at_ms, static_cast<std::int64_t>(i + 1) * 1000);
+    }
 }
 
 // A window that answers each wait as told: a key or none, at its clock's time.

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <optional>
 #include <string>
 
 #include "formats/key_script.h"
@@ -102,7 +103,7 @@ TEST(KeyScript, ReadsAFileUpToItsLimitAndSaysWhyItCannot) {
     std::string why;
     const auto keys = formats::read_key_script(path, why);
     ASSERT_TRUE(keys) << why;
-    EXPECT_EQ(keys->size(), 2u);
+    EXPECT_EQ(keys->keys.size(), 2u);
 
     std::ofstream(path, std::ios::binary | std::ios::app) << "\n";
     EXPECT_FALSE(formats::read_key_script(path, why));
@@ -112,6 +113,47 @@ TEST(KeyScript, ReadsAFileUpToItsLimitAndSaysWhyItCannot) {
     EXPECT_EQ(why, path + ": No such file or directory");
     EXPECT_FALSE(formats::read_key_script("/dev/zero", why));
     EXPECT_EQ(why, "/dev/zero: more than 8 MiB, the most a key script may hold");
+}
+
+// A script file whose last line has no line end, as a full disk or a kill
+// leaves one: the line still plays when it reads; when it does not, it is
+// left out and named, and the lines before it play. A fault elsewhere is
+// still a script refused.
+TEST(KeyScript, LeavesOutAnUnendedLastLineThatDoesNotReadAndKeepsTheLinesBeforeIt) {
+    const std::string path = testing::TempDir() + "pelligran-cut-" + std::to_string(getpid()) + ".keys";
+    struct Case {
+        std::string text;
+        std::optional<std::size_t> keys;  // kept, or nothing for a script refused
+        std::string said;                 // the line left out, or why it is refused
+    };
+    const std::string named = path + ":";
+    const std::string dropped = "; the last line, which has no line end, is left out";
+    const Case cases[] = {
+        {"Space\n@5625 Up\n@563", 2, named + "3: time goes backwards" + dropped},
+        {"Space\n@5625 Up\n@", 2, named + "3: bad time '@'" + dropped},
+        {"Space\n@5625 Up\n@5626", 2, named + "3: a time with no key after it" + dropped},
+        {"Space\nS \"gam", 1, named + "2: unterminated text" + dropped},
+        {"Space Florp", 0, named + "1: unknown key 'Florp'" + dropped},
+        {"Space\n@5625 Up", 2, ""},
+        {"Space\n@5625 Up\r", 2, ""},
+        {"Space\n@5625 Up\n", 2, ""},
+        {"Space\n@5625 Up\n@563\n", std::nullopt, named + "3: time goes backwards"},
+        {"Florp\n@5625 Up\n@563", std::nullopt, named + "1: unknown key 'Florp'"},
+        {"Space @5\nUp Florp", std::nullopt, named + "1: a time with no key after it"},
+    };
+    for (const Case& c : cases) {
+        std::ofstream(path, std::ios::binary) << c.text;
+        std::string why;
+        const auto script = formats::read_key_script(path, why);
+        ASSERT_EQ(script.has_value(), c.keys.has_value()) << c.text << ": " << why;
+        if (script) {
+            EXPECT_EQ(script->keys.size(), *c.keys) << c.text;
+            EXPECT_EQ(script->left_out, c.said) << c.text;
+        } else {
+            EXPECT_EQ(why, c.said) << c.text;
+        }
+    }
+    std::remove(path.c_str());
 }
 
 }  // namespace

@@ -75,13 +75,22 @@ TEST(Options, RefuseWhatTheyCannotTakeWithAMessageNamingIt) {
         {{"--fullscreen=yes"}, "--fullscreen takes no value"},
         {{"--full"}, "'--full'"},
         {{"--record", "a", "--playback", "a"}, "the same file"},
+        // The user's bytes are named printable: no escape sequence reaches the terminal.
+        {{"--bad\x1b[31m\x07"}, "'--bad\\x1b[31m\\x07'"},
+        {{"--bad\x1b=1"}, "'--bad\\x1b'"},
+        {{"-\x1b"}, "'-\\x1b'"},
+        {{"-f\x9b"}, "'-\\x9b'"},
+        {{"--scale=\x1b[2J"}, "'\\x1b[2J'"},
+        {{"\x1b]0;title\x07"}, "'\\x1b]0;title\\x07'"},
     };
     for (const Case& c : cases) {
         const auto options = parse_options(c.arguments);
         const std::string args = testing::PrintToString(c.arguments);
         EXPECT_EQ(options.action, Action::usage_error) << args;
         EXPECT_NE(options.error.find(c.named), std::string::npos) << args << ": " << options.error;
-        EXPECT_EQ(options.error.find('\n'), std::string::npos) << args << ": one line";
+        for (const unsigned char byte : options.error) {
+            EXPECT_TRUE(byte >= 0x20 && byte != 0x7f) << args << ": a control byte in " << options.error;
+        }
     }
 }
 

@@ -75,7 +75,7 @@ TEST(GameView, SaysWhatTheGameWaitsForAtEveryKeyItReadsWithTheCursorAndBoard) {
     const Waits seen = waits("Space Down Enter Down Enter Up s Esc Esc Space", game_main);
     EXPECT_EQ(seen.at_keys, "any play play dir play dir play name play any");
     // The title's wipe, the cursor's blink, the beep, the blink, the closing wipes.
-    EXPECT_EQ(seen.while_time_passes, "nothing play nothing play nothing");
+    EXPECT_EQ(seen.while_time_passes, "nothing play tone play nothing");
 }
 
 BoardText given_board;
@@ -184,14 +184,15 @@ class PointerGame : public testing::Test {
 protected:
     void TearDown() override { std::remove(recording_.c_str()); }
 
-    int play(const std::vector<std::vector<Deed>>& deeds, const std::vector<std::int64_t>& snapshot_ms = {}) {
+    int play(const std::vector<std::vector<Deed>>& deeds, const std::vector<std::int64_t>& snapshot_ms = {},
+             void (*program)() = game_main) {
         window_ = std::make_shared<PointerWindow>(deeds);
         window_->snapshot_ms = snapshot_ms;
         const int out = formats::open_output(recording_.c_str());
         auto recording = std::make_shared<devices::RecordingDevice>(window_, out, true, nullptr);
         reset_game_state();
         testing::internal::CaptureStdout();
-        const int status = pc::run([&](std::string&) { return recording; }, game_main);
+        const int status = pc::run([&](std::string&) { return recording; }, program);
         output_ = testing::internal::GetCapturedStdout();
         close(out);
         return status;
@@ -220,9 +221,16 @@ ScreenPoint hole(int c, int r) { return {200 + 40 * c, 100 + 40 * r}; }
 
 const BoardText kStart = game_test::kStart;
 
+std::string script_file(const char* name) {
+    std::ifstream in(std::filesystem::path(__FILE__).parent_path() / "scripts" / name);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
 // The jumps of the won game in win.clicks: the marble's hole, the landing hole.
 std::vector<std::pair<ScreenPoint, ScreenPoint>> winning_jumps() {
-    std::ifstream in(std::filesystem::path(__FILE__).parent_path() / "scripts" / "win.clicks");
+    std::istringstream in(script_file("win.clicks"));
     std::vector<std::pair<ScreenPoint, ScreenPoint>> jumps;
     std::string line;
     while (std::getline(in, line)) {
@@ -317,6 +325,138 @@ TEST_F(PointerGame, ClicksOffTheHolesAndDuringTheWipeGiveNoKey) {
     EXPECT_EQ(recorded_names(), "Space");
     EXPECT_EQ(x, 320);
     EXPECT_EQ(y, 100);
+}
+
+// The screen position of a hole as pelligran-solve names it: "d2" is the
+// fourth column from the left, the second row from the top.
+ScreenPoint named_hole(std::string_view name) { return hole(name[0] - 'a', name[1] - '1'); }
+
+bool cursor_on(std::string_view name) { return x == named_hole(name).x && y == named_hole(name).y; }
+
+// A key typed while a click's keys wait goes into the key buffer right after
+// the click's last key, as if typed ahead: a jump's flush takes one code of
+// it, and never a key of a click.
+TEST_F(PointerGame, AKeyTypedAfterAClickMeetsTheJumpsFlushAsOneTypedAhead) {
+    const std::uint16_t kPlus = 0x0D2B, kRight = 0x4D00;
+    const struct {
+        const char* label;
+        std::vector<std::vector<Deed>> after_the_drag;
+        int colour;
+        const char* cursor;
+        Waiting waiting;
+    } cases[] = {
+        {"+ while the drag's keys wait: flushed", {key(2000, kPlus)}, 12, "d4", Waiting::play},
+        {"+ a second later: the next colour", {key(3000, kPlus)}, 13, "d4", Waiting::play},
+        {"Right: its 0 flushed, its scan code moves the cursor", {key(2000, kRight)}, 12, "e4", Waiting::play},
+        {"a click: its walk and Enter", {click(2000, named_hole("d5"))}, 12, "d5", Waiting::direction},
+        {"+ and a click: the + flushed, the click's keys all given", {key(2000, kPlus), click(2000, named_hole("d5"))},
+         12, "d5", Waiting::direction},
+    };
+    for (const auto& c : cases) {
+        // The drag's keys walk the cursor to d2, pick its marble up and jump it into d4.
+        std::vector<std::vector<Deed>> deeds = {click(100, {320, 240}),
+                                                {{2000, Deed::press, named_hole("d2")},
+                                                 {2000, Deed::release, named_hole("d4")}}};
+        deeds.insert(deeds.end(), c.after_the_drag.begin(), c.after_the_drag.end());
+        EXPECT_EQ(play(deeds), devices::kScriptRanOut) << c.label;
+        EXPECT_EQ(game_test::board_text(),
+                  (BoardText{"  ooo  ", "  o.o  ", "ooo.ooo", "ooooooo", "ooooooo", "  ooo  ", "  ooo  "}))
+            << c.label;
+        EXPECT_EQ(marble_color, c.colour) << c.label;
+        EXPECT_TRUE(cursor_on(c.cursor)) << c.label << ": the cursor is on " << x << ", " << y;
+        EXPECT_EQ(tag(view::game_view.waiting), tag(c.waiting)) << c.label;
+        EXPECT_EQ(window_->beeps, 0) << c.label;
+    }
+}
+
+// A click made while the last jump is made is no answer to the rating.
+TEST_F(PointerGame, AClickMadeWhileTheGameIsBusyIsDroppedAtTheRating) {
+    given_board = {"  ...  ", "  ...  ", ".......", ".......", ".......", "  ...  ", "  .oo  "};
+    EXPECT_EQ(play({{{1000, Deed::press, named_hole("e7")}, {1000, Deed::release, named_hole("c7")}},
+                    click(1000, {320, 200}), key(2000, kN)},
+                   {}, play_on_the_given_board),
+              devices::kScriptRanOut);
+    const std::string names = recorded_names();
+    EXPECT_TRUE(names.ends_with("Enter Left n")) << names;
+    EXPECT_EQ(tag(view::game_view.waiting), tag(Waiting::yes_or_no)) << "n went to the rating";
+}
+
+// Deeds written as in quick.deeds, one a line ("click b4", "drag d2 d4",
+// "key Right"), the first at `from_ms` and each next `gap_ms` later; a drag
+// is let go half a gap after it went down.
+std::vector<std::vector<Deed>> deeds_in_turn(const std::string& text, std::int64_t from_ms, std::int64_t gap_ms) {
+    std::vector<std::vector<Deed>> deeds;
+    std::istringstream lines(text);
+    std::string line;
+    for (std::int64_t at = from_ms; std::getline(lines, line);) {
+        std::istringstream words(line.substr(0, line.find('#')));
+        std::string kind, first, second;
+        if (!(words >> kind >> first)) continue;
+        if (kind == "click") {
+            deeds.push_back(click(at, named_hole(first)));
+        } else if (kind == "drag" && words >> second) {
+            deeds.push_back(
+                {{at, Deed::press, named_hole(first)}, {at + gap_ms / 2, Deed::release, named_hole(second)}});
+        } else if (kind == "key" && formats::key_by_name(first)) {
+            deeds.push_back(key(at, *formats::key_by_name(first)));
+        } else {
+            ADD_FAILURE() << "no deed: " << line;
+        }
+        at += gap_ms;
+    }
+    return deeds;
+}
+
+// The title's click, then the deeds from the first playfield on.
+std::vector<std::vector<Deed>> from_the_playfield(const std::string& text, std::int64_t gap_ms) {
+    std::vector<std::vector<Deed>> deeds = deeds_in_turn(text, 2000, gap_ms);
+    deeds.insert(deeds.begin(), click(100, {320, 240}));
+    return deeds;
+}
+
+// Deeds made a second apart, and the same deeds in quick turn, each while
+// the game is still busy with the one before: with the refusal's tone, a
+// jump, a cursor's walk. Every one counts, in the order made.
+TEST_F(PointerGame, DeedsInQuickTurnDoWhatTheyDoOneAtATime) {
+    const struct {
+        const char* label;
+        std::string deeds;
+        BoardText board;
+        const char* cursor;
+        int beeps;
+    } cases[] = {
+        {"a key typed during a click's walk jumps the marble the click picks up", "click b4\nkey Right",
+         {"  ooo  ", "  ooo  ", "ooooooo", "o..oooo", "ooooooo", "  ooo  ", "  ooo  "}, "d4", 0},
+        {"clicks right after two refused drags", "drag d2 d4\ndrag d6 d4\ndrag b4 d4\nclick d5\nclick d3",
+         {"  ooo  ", "  o.o  ", "ooooooo", "ooo.ooo", "ooo.ooo", "  ooo  ", "  ooo  "}, "d3", 2},
+        {"clicks right after jumps, with walks", "click d2\nclick d4\nclick b3\nclick d3\nclick c1\nclick c3",
+         {"  .oo  ", "  ..o  ", "o.ooooo", "ooooooo", "ooooooo", "  ooo  ", "  ooo  "}, "c3", 0},
+        {"a click that refuses a pick and picks another, and a click right after", "click d2\nclick d6\nclick d4",
+         {"  ooo  ", "  ooo  ", "ooooooo", "ooooooo", "ooo.ooo", "  o.o  ", "  ooo  "}, "d4", 1},
+        {"the deeds of quick.deeds", script_file("quick.deeds"),
+         {"  ooo  ", "  ooo  ", "ooooooo", "o.oo.oo", "ooo.ooo", "  o.o  ", "  ooo  "}, "d4", 3},
+    };
+    for (const auto& c : cases) {
+        std::string one_at_a_time;
+        for (const std::int64_t gap_ms : {1000, 250, 120, 60, 30, 10}) {
+            const std::string what = std::string(c.label) + ", " + std::to_string(gap_ms) + " ms apart";
+            EXPECT_EQ(play(from_the_playfield(c.deeds, gap_ms)), devices::kScriptRanOut) << what;
+            EXPECT_EQ(game_test::board_text(), c.board) << what;
+            EXPECT_TRUE(cursor_on(c.cursor)) << what << ": the cursor is on " << x << ", " << y;
+            EXPECT_EQ(window_->beeps, c.beeps) << what;
+            if (one_at_a_time.empty()) one_at_a_time = recorded_names();
+            EXPECT_EQ(recorded_names(), one_at_a_time) << what;
+        }
+    }
+}
+
+// The key script that the window's and the page's end-to-end tests hold
+// their quick clicks and taps to.
+TEST_F(PointerGame, TheQuickDeedsGiveTheKeysOfTheirScript) {
+    EXPECT_EQ(play(from_the_playfield(script_file("quick.deeds"), 1000)), devices::kScriptRanOut);
+    std::vector<std::string> names;
+    for (const auto& k : game_test::keys(script_file("quick.keys"))) names.push_back(formats::key_token(k.key));
+    EXPECT_EQ(recorded_names(), joined(names));
 }
 
 }  // namespace

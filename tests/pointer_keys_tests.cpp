@@ -71,7 +71,7 @@ TEST(PointerKeys, AnyKeyIsSpaceWhereverTheClickLands) {
 }
 
 TEST(PointerKeys, NoKeyForAQuestionANameOrNoWait) {
-    for (Waiting waiting : {Waiting::yes_or_no, Waiting::file_name, Waiting::nothing}) {
+    for (Waiting waiting : {Waiting::yes_or_no, Waiting::file_name, Waiting::nothing, Waiting::tone}) {
         const GameView game = view_of(waiting, hole(3, 1));
         expect_cases({
             {"a click on a marble", game, hole(3, 1), hole(3, 1), ""},
@@ -249,7 +249,7 @@ TEST(PointerKeysHanded, ClicksWhileTheGameWaitsForNoKeyAreDropped) {
     pointer.release(hole(3, 1));  // went down during the wipe
     pointer.press(hole(3, 1));
     game.waiting = Waiting::nothing;
-    pointer.release(hole(3, 1));  // let go during the beep
+    pointer.release(hole(3, 1));  // let go as the closing wipe began
     game.waiting = Waiting::play;
     EXPECT_EQ(taken(pointer), "");
     pointer.release(hole(3, 1));  // a release with no press
@@ -276,7 +276,66 @@ TEST(PointerKeysHanded, AKeyWhoseWaitHasPassedGoesWithTheRestOfItsClick) {
     EXPECT_EQ(taken(pointer), "Right Enter") << "the next click plays from where the cursor stands";
 }
 
-TEST(PointerKeysHanded, KeepsAFewClicksAndDropsTheRest) {
+TEST(PointerKeysHanded, AClickDuringARefusalsToneIsKeptForThePlayAfterIt) {
+    GameView game = view_of(Waiting::tone, hole(3, 0));
+    devices::PointerKeys pointer(game);
+    pointer.press(hole(3, 1));
+    pointer.release(hole(3, 1));
+    EXPECT_EQ(pointer.next_key(false), std::nullopt) << "the tone's delay asks for no key";
+    pointer.press(hole(3, 2));
+    game.waiting = Waiting::play;
+    pointer.release(hole(3, 2));  // went down during the tone
+    EXPECT_EQ(taken(pointer), "Down Enter Down Down Enter") << "both clicks, from where the view has the cursor";
+}
+
+TEST(PointerKeysHanded, AClickMadeInPlayGivesNothingAtTheRatingAPromptOrPlayAgain) {
+    for (Waiting next : {Waiting::any_key, Waiting::file_name, Waiting::yes_or_no}) {
+        for (Waiting made_in : {Waiting::play, Waiting::direction, Waiting::tone}) {
+            GameView game = view_of(made_in, hole(3, 0));
+            devices::PointerKeys pointer(game);
+            pointer.press({320, 200});
+            pointer.release({320, 200});
+            game.waiting = next;
+            EXPECT_EQ(taken(pointer), "") << "made at " << tag(made_in) << ", met " << tag(next);
+            game.waiting = Waiting::play;
+            EXPECT_EQ(taken(pointer), "") << "made at " << tag(made_in) << ", met " << tag(next) << ": gone";
+        }
+    }
+    GameView rating = view_of(Waiting::any_key, hole(3, 0));
+    devices::PointerKeys pointer(rating);
+    pointer.press({320, 200});
+    pointer.release({320, 200});
+    EXPECT_EQ(taken(pointer), "Space") << "a click made at the rating";
+}
+
+TEST(PointerKeysHanded, AKeyTypedAfterAClickComesRightAfterItsLastKey) {
+    GameView game = view_of(Waiting::play, hole(3, 0));
+    devices::PointerKeys pointer(game);
+    EXPECT_FALSE(pointer.keep_behind_clicks(0x1C0D)) << "no click waits";
+    pointer.press(hole(3, 2));
+    pointer.release(hole(3, 2));
+    EXPECT_TRUE(pointer.keep_behind_clicks(0x0D2B));
+    pointer.press(hole(4, 0));
+    pointer.release(hole(4, 0));
+    EXPECT_TRUE(pointer.keep_behind_clicks(0x011B));
+    const struct {
+        bool asks;
+        const char* key;  // "" for none
+    } calls[] = {
+        {false, ""}, {true, "Down"}, {false, ""}, {true, "Down"}, {false, ""}, {true, "Enter"},
+        {false, "+"},  // typed after the first click: at once, as typed keys come
+        {false, ""},   // the second click waits to be asked for
+        {true, "Right"}, {true, "Enter"}, {false, "Esc"}, {true, ""},
+    };
+    for (std::size_t i = 0; i < std::size(calls); ++i) {
+        const auto key = pointer.next_key(calls[i].asks);
+        EXPECT_EQ(key ? formats::key_token(*key) : "", calls[i].key) << "call " << i;
+    }
+    EXPECT_FALSE(pointer.keep_behind_clicks(0x1C0D)) << "every click given";
+}
+
+TEST(PointerKeysHanded, KeepsAsManyClicksAsTheKeyBufferHoldsKeysAndDropsTheRest) {
+    static_assert(devices::PointerKeys::kMostClicks >= 15, "the PC's key buffer holds 15 keys");
     GameView game = view_of(Waiting::play, hole(3, 0));
     devices::PointerKeys pointer(game);
     for (std::size_t i = 0; i < devices::PointerKeys::kMostClicks + 3; ++i) {
@@ -310,15 +369,16 @@ TEST(WhenAsked, ABlockingReadOrAPollAfterOneThatGotNothing) {
     }
 }
 
-TEST(InputKeys, TypedKeysComeAtOnceAndBeforeThePointers) {
+TEST(InputKeys, TypedKeysComeAtOnceInTheirTurnAmongTheClicks) {
     view::GameView game = view_of(Waiting::play, hole(3, 0));
     view::game_view = game;
     devices::InputKeys keys;
+    keys.typed(0x0D2B);
     keys.pointer().press(hole(3, 1));
     keys.pointer().release(hole(3, 1));
     keys.typed(0x011B);
     keys.wait_begins(100, true);  // a lone poll: the flush
-    EXPECT_EQ(keys.next(), 0x011B);
+    EXPECT_EQ(keys.next(), 0x0D2B) << "typed before the click";
     EXPECT_EQ(keys.next(), std::nullopt);
     keys.wait_begins(100, true);  // after a typed key, still no pointer's key
     EXPECT_EQ(keys.next(), std::nullopt);
@@ -326,6 +386,8 @@ TEST(InputKeys, TypedKeysComeAtOnceAndBeforeThePointers) {
     EXPECT_EQ(keys.next(), 0x5000);
     keys.wait_begins(devices::kForever, true);
     EXPECT_EQ(keys.next(), 0x1C0D);
+    keys.wait_begins(100, true);  // the flush of the jump that follows
+    EXPECT_EQ(keys.next(), 0x011B) << "typed after the click";
     view::game_view = {};
 }
 

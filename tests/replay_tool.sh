@@ -12,8 +12,13 @@ trap 'kill $FEEDERS 2>/dev/null; rm -rf "$WORK"' EXIT
 FEEDERS=""
 failures=0
 printf 'Space\n' >"$WORK/title.keys"
+printf 'Space Esc Space\n' >"$WORK/to-the-end.keys"  # through the credits
 printf 'Space Enter Left\n' >"$WORK/beep.keys"  # a jump off the board, refused with a beep
 printf 'Space Florp\n' >"$WORK/bad.keys"
+# A recording a full disk cut off in half a line, and the lines before it.
+printf '# recorded\n@700 Space\n@2500 Down\n@2900 Enter\n' >"$WORK/whole.keys"
+{ cat "$WORK/whole.keys" && printf '@29'; } >"$WORK/cut.keys"
+printf 'Space Esc Space' >"$WORK/unended.keys"
 printf 'Space \033[31mred\n' >"$WORK/escape.keys"
 printf 'Space "a\000b"\n' >"$WORK/nul.keys"
 : >"$WORK/a-file"
@@ -32,10 +37,12 @@ fail() {
 }
 
 # The command line.
-check 2 "unknown option '--frobnicate'" --frobnicate "$WORK/title.keys"
-check 2 "--at takes MS=FILE, not '10'" --at 10 "$WORK/title.keys"
-check 2 'no script given'
-check 2 'one script at a time' "$WORK/title.keys" "$WORK/title.keys"
+check -u 2 "unknown option '--frobnicate'" --frobnicate "$WORK/title.keys"
+check -u 2 "--at takes MS=FILE, not '10'" --at 10 "$WORK/title.keys"
+check -u 2 'no script given'
+check -u 2 'one script at a time' "$WORK/title.keys" "$WORK/title.keys"
+check_unknown_options
+check -u 2 "--at takes MS=FILE, not '\\\\x1b\\[31m'$" --at "$(printf '\033[31m')" "$WORK/title.keys"
 check 2 'no folder the snapshots' --snapshots "$WORK/missing" "$WORK/title.keys"
 check 2 'no folder the snapshots' --snapshots "$WORK/a-file" "$WORK/title.keys"
 
@@ -50,13 +57,20 @@ check 2 'comments: more than 8 MiB' "$WORK/comments"
 feed_comments
 check -i "$WORK/comments" 2 '^pelligran-replay: standard input: more than 8 MiB' -
 check 2 "escape.keys:1: unknown key '\\\\x1b\\[31mred'$" "$WORK/escape.keys"
-grep -q "$(printf '\033')" "$WORK/err" && fail "an escape sequence reached the terminal: $(od -c "$WORK/err")"
 check 2 "nul.keys:1: no key types '\\\\x00'$" "$WORK/nul.keys"
 [ -e "$WORK/zero.png" ] && fail "a refused script still wrote its picture"
 
+# A last line without its line end: played when it reads; left out and
+# named when it does not, the lines before it played to the same screen.
+check 0 "" --final "$WORK/unended.png" "$WORK/unended.keys"
+check 3 'the script ran out' --final "$WORK/whole.png" "$WORK/whole.keys"
+check -n 2 3 "cut.keys:5: time goes backwards; the last line, which has no line end, is left out$" \
+    --final "$WORK/cut.png" "$WORK/cut.keys"
+cmp -s "$WORK/cut.png" "$WORK/whole.png" || fail "a cut recording did not play up to where it was cut"
+
 # Outputs: a FIFO or a socket is refused before the run, standard output
 # takes one of them, and a picture that cannot be written says so in the
-# program's words alone, libpng's kept off.
+# program's words alone.
 check 2 'fifo: is a FIFO, not a file$' --final "$WORK/fifo" "$WORK/title.keys"
 check 2 'fifo: is a FIFO, not a file$' --at "10=$WORK/fifo" "$WORK/title.keys"
 check 2 'fifo: is a FIFO, not a file$' --tones "$WORK/fifo" "$WORK/title.keys"
@@ -70,6 +84,12 @@ check -o "$WORK/tones" 3 'the script ran out' --tones - "$WORK/beep.keys"
 [ "$(cat "$WORK/tones")" = "1649 800 100" ] || fail "--tones - wrote no tone log: $(cat "$WORK/tones")"
 check -o /dev/full 1 '^pelligran-replay: cannot write to standard output: No space left on device$' --help
 check -o /dev/full 1 '^pelligran-replay: cannot write to standard output: No space left on device$' --version
+# A pipe whose reader has gone fails as a full disk does, never by SIGPIPE;
+# the game's credits to it are a courtesy, and the run ends as it would.
+pipe_without_reader
+check -o "&4" 1 '^pelligran-replay: cannot write to standard output: Broken pipe$' --help
+check -o "&4" -n 2 1 '^pelligran-replay: cannot write standard output: Broken pipe$' --final - "$WORK/title.keys"
+check -o "&4" 0 "" "$WORK/to-the-end.keys"
 
 # A run.
 mkdir "$WORK/shots"

@@ -163,7 +163,7 @@ TEST_F(Screenshot, SaysWhyWhenTheFolderCannotTakeIt) {
 }
 
 // A disk that fills up part way through the picture: the reason in the
-// game's own words, nothing of libpng's, and nothing left in the folder.
+// game's own words and nothing left in the folder.
 TEST_F(Screenshot, ADiskThatFillsUpGivesTheReasonAndLeavesNothing) {
     bgi::Frame frame{};
     std::minstd_rand noise(7);  // a picture that does not compress to a few bytes

@@ -33,20 +33,24 @@ fail() {
 }
 
 # The command line: one line naming each fault.
-check 2 "^pelligran-solve: --threads takes a whole number from 1 to 1024, not '0'$" --census --threads 0
-check 2 "^pelligran-solve: --threads takes a whole number from 1 to 1024, not '2000'$" --census --threads 2000
-check 2 '^pelligran-solve: no board given$' --target=d4
-check 2 "^pelligran-solve: 'z9' is no hole" --target z9 my.board
-check 2 "^pelligran-solve: --census takes no board, not 'my.board'$" --census my.board
-check 2 '^pelligran-solve: --json, --target, --keys and --max-positions are for a board' --census --json
-check 2 '^pelligran-solve: --json, --target, --keys and --max-positions are for a board' --census --target d4
-check 2 '^pelligran-solve: --threads and --table are for --census$' --threads 2 my.board
-check 2 '^pelligran-solve: --threads and --table are for --census$' --table out my.board
-check 2 "^pelligran-solve: one board at a time, not 'central.board' too$" my.board central.board
-check 2 '^pelligran-solve: --keys needs a value$' --keys "" my.board
-check 2 '^pelligran-solve: --keys needs a value$' --keys= my.board
-check 2 "^pelligran-solve: --max-positions takes a whole number from 1 to" --max-positions 0 my.board
-check 2 '^pelligran-solve: --keys needs the board.s file name, not standard input$' --keys out.keys - <my.board
+check -u 2 "^pelligran-solve: --threads takes a whole number from 1 to 1024, not '0'$" --census --threads 0
+check -u 2 "^pelligran-solve: --threads takes a whole number from 1 to 1024, not '2000'$" --census --threads 2000
+check -u 2 '^pelligran-solve: no board given$' --target=d4
+check -u 2 "^pelligran-solve: 'z9' is no hole" --target z9 my.board
+check -u 2 "^pelligran-solve: --census takes no board, not 'my.board'$" --census my.board
+check -u 2 '^pelligran-solve: --json, --target, --keys and --max-positions are for a board' --census --json
+check -u 2 '^pelligran-solve: --json, --target, --keys and --max-positions are for a board' --census --target d4
+check -u 2 '^pelligran-solve: --threads and --table are for --census$' --threads 2 my.board
+check -u 2 '^pelligran-solve: --threads and --table are for --census$' --table out my.board
+check -u 2 "^pelligran-solve: one board at a time, not 'central.board' too$" my.board central.board
+check -u 2 '^pelligran-solve: --keys needs a value$' --keys "" my.board
+check -u 2 '^pelligran-solve: --keys needs a value$' --keys= my.board
+check -u 2 "^pelligran-solve: --max-positions takes a whole number from 1 to" --max-positions 0 my.board
+check -u 2 '^pelligran-solve: --keys needs the board.s file name, not standard input$' --keys out.keys - <my.board
+check_unknown_options
+check -u 2 "^pelligran-solve: '\\\\x1b\\[31m' is no hole" --target "$(printf '\033[31m')" my.board
+check -u 2 "^pelligran-solve: --threads takes a whole number from 1 to 1024, not '\\\\x07'$" --census --threads "$(printf '\007')"
+check -u 2 "^pelligran-solve: one board at a time, not '\\\\x1b\\[2J' too$" my.board "$(printf '\033[2J')"
 check -o out 0 "" --version
 [ "$(cat out)" = "pelligran-solve 1.0.0" ] || fail "--version: $(cat out)"
 cp my.board ./-x
@@ -66,15 +70,20 @@ grep -q '^-: 6 marbles' out || fail "a board from standard input: $(cat out)"
 check -o /dev/full 1 '^pelligran-solve: cannot write to standard output: No space left on device$' my.board
 check -o /dev/full 1 '^pelligran-solve: cannot write to standard output: No space left on device$' --json my.board
 check -o /dev/full 1 '^pelligran-solve: cannot write to standard output: No space left on device$' --help
+# A pipe whose reader has gone, as a full disk, never by SIGPIPE.
+pipe_without_reader
+check -o "&4" 1 '^pelligran-solve: cannot write to standard output: Broken pipe$' my.board
+check -o "&4" 1 '^pelligran-solve: cannot write to standard output: Broken pipe$' --version
+check -o "&4" -n 12 1 '^pelligran-solve: cannot write the key script to standard output: Broken pipe$' --keys - my.board
 
 # Outputs: a FIFO refused at once, the board never written over, a key
 # script written whole or not at all, - for standard output.
 check 2 '^pelligran-solve: fifo: is a FIFO, not a file$' --keys fifo my.board
 check 2 '^pelligran-solve: fifo: is a FIFO, not a file$' --census --table fifo
-check 2 '^pelligran-solve: --keys would write over the board my.board$' --keys my.board my.board
-check 2 '^pelligran-solve: --keys would write over the board my.board$' --keys ./my.board my.board
+check -u 2 '^pelligran-solve: --keys would write over the board my.board$' --keys my.board my.board
+check -u 2 '^pelligran-solve: --keys would write over the board my.board$' --keys ./my.board my.board
 ln -s my.board link.board
-check 2 '^pelligran-solve: --keys would write over the board my.board$' --keys link.board my.board
+check -u 2 '^pelligran-solve: --keys would write over the board my.board$' --keys link.board my.board
 cmp -s my.board "$BOARDS/cross.board" || fail "the board was written over"
 check 1 '^pelligran-solve: cannot write the key script to /dev/full: No space left on device$' --keys /dev/full my.board
 check 1 '^pelligran-solve: cannot write the key script to missing/out.keys: No such file or directory$' \

@@ -11,6 +11,7 @@ inline const char* tag(view::Waiting waiting) {
     case view::Waiting::direction: return "dir";
     case view::Waiting::yes_or_no: return "yn";
     case view::Waiting::file_name: return "name";
+    case view::Waiting::tone: return "tone";
     }
     return "?";
 }

@@ -8,19 +8,20 @@
 // same colours. Before drawing, the program checks that its scaled marble at
 // the board's own size is pixel for pixel the one that `Marble` draws, so the
 // icons follow the game if its marble ever changes.
-#include <png.h>
-
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "bgi/bgi.h"
 #include "bgi/frame.h"
 #include "bgi/palette.h"
+#include "formats/png.h"
 #include "game/screen.h"
 
 namespace {
@@ -81,29 +82,17 @@ bool write_icon(int size, const std::string& path) {
     const int margin = size / 16;
     const int r = (size - 2 * margin - 1) / 2;
     const int left = bgi::kScreenWidth / 2 - (size - 1) / 2;
-    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(size) * size * 4);
+    std::vector<std::uint8_t> icon(static_cast<std::size_t>(size) * size);
     for (int band = 0; band < size; band += bgi::kScreenHeight) {
         bgi::screen().fill(bgi::BLACK);
         draw_marble(left + (size - 1) / 2, (size - 1) / 2 - band, r, kIconColor);
         for (int y = band; y < std::min(size, band + bgi::kScreenHeight); ++y) {
-            for (int x = 0; x < size; ++x) {
-                const int index = bgi::screen()[(y - band) * bgi::kScreenWidth + left + x];
-                const std::uint32_t rgb = bgi::kPalette[index & 15];
-                std::uint8_t* px = &rgba[(static_cast<std::size_t>(y) * size + x) * 4];
-                px[0] = static_cast<std::uint8_t>(rgb >> 16);
-                px[1] = static_cast<std::uint8_t>(rgb >> 8);
-                px[2] = static_cast<std::uint8_t>(rgb);
-                px[3] = index == bgi::BLACK ? 0 : 255;
-            }
+            std::copy_n(&bgi::screen()[(y - band) * bgi::kScreenWidth + left], size,
+                        &icon[static_cast<std::size_t>(y) * size]);
         }
     }
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = static_cast<png_uint_32>(size);
-    image.height = static_cast<png_uint_32>(size);
-    image.format = PNG_FORMAT_RGBA;
-    if (!png_image_write_to_file(&image, path.c_str(), 0, rgba.data(), 0, nullptr)) {
-        std::fprintf(stderr, "make-icons: cannot write %s: %s\n", path.c_str(), image.message);
+    if (!formats::write_png(path.c_str(), icon.data(), {size, size, bgi::kPalette.data(), bgi::BLACK})) {
+        std::fprintf(stderr, "make-icons: cannot write %s: %s\n", path.c_str(), std::strerror(errno));
         return false;
     }
     return true;

@@ -20,6 +20,7 @@
 #include "formats/png.h"
 #include "game/game.h"
 #include "pc/run.h"
+#include "program_main.h"
 
 namespace {
 
@@ -117,16 +118,16 @@ bool is_writable_folder(const std::string& path) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    const std::string help = cli::help(cli::Program::replay, kUsage);
+int program_main(const std::vector<std::string>& arguments) {
+    cli::write_closed_pipes_as_failures();
     std::string error;
-    const auto line = cli::parse(kOptions, std::vector<std::string>(argv + 1, argv + argc), error);
-    if (!line) return cli::usage_error(kProgram, error, help);
+    const auto line = cli::parse(kOptions, arguments, error);
+    if (!line) return cli::usage_error(kProgram, error);
     std::string snapshot_dir, final_png, tones_path;
     std::multimap<std::int64_t, std::string> timed_snapshots;
     for (const cli::Option& option : line->options) {
         const std::string_view name = option.spec->long_name;
-        if (name == "help") return cli::answer(kProgram, help);
+        if (name == "help") return cli::answer(kProgram, cli::help(cli::Program::replay, kUsage));
         if (name == "version") return cli::answer(kProgram, "pelligran-replay " PELLIGRAN_VERSION "\n");
         if (name == "snapshots") snapshot_dir = option.value;
         if (name == "final") final_png = option.value;
@@ -135,13 +136,13 @@ int main(int argc, char** argv) {
             const auto eq = option.value.find('=');
             const auto ms = cli::whole_number(option.value.substr(0, eq), 0, std::numeric_limits<std::int64_t>::max());
             if (eq == std::string::npos || !ms || eq + 1 == option.value.size()) {
-                return cli::usage_error(kProgram, "--at takes MS=FILE, not '" + option.value + "'", help);
+                return cli::usage_error(kProgram, "--at takes MS=FILE, not " + cli::quoted(option.value));
             }
             timed_snapshots.emplace(*ms, option.value.substr(eq + 1));
         }
     }
     if (line->operands.size() != 1) {
-        return cli::usage_error(kProgram, line->operands.empty() ? "no script given" : "one script at a time", help);
+        return cli::usage_error(kProgram, line->operands.empty() ? "no script given" : "one script at a time");
     }
     const std::string& script_path = line->operands.front();
     // Said before the run, not once for every picture after it.
@@ -156,10 +157,12 @@ int main(int argc, char** argv) {
     if (const std::string wrong = outputs.prepare(output_paths); !wrong.empty()) return cli::refusal(kProgram, wrong);
 
     std::string why;
-    auto keys = formats::read_key_script(script_path, why);
-    if (!keys) return cli::refusal(kProgram, why);
+    auto script = formats::read_key_script(script_path, why);
+    if (!script) return cli::refusal(kProgram, why);
+    // The keys before it play, and the run ends as any script's that runs out.
+    if (!script->left_out.empty()) cli::say(kProgram, script->left_out);
 
-    auto device = std::make_shared<devices::HeadlessDevice>(std::move(*keys));
+    auto device = std::make_shared<devices::HeadlessDevice>(std::move(script->keys));
     bool files_ok = true;
     int snapshot = 0;
     if (!snapshot_dir.empty()) {

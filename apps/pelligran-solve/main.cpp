@@ -16,6 +16,7 @@
 #include "formats/board_file.h"
 #include "formats/files.h"
 #include "formats/rating.h"
+#include "program_main.h"
 #include "solver/board64.h"
 #include "solver/census.h"
 #include "solver/hint.h"
@@ -96,7 +97,7 @@ std::optional<Options> parse(const std::vector<std::string>& arguments, std::str
         const std::string_view name = option.spec->long_name;
         if (name == "target") {
             o.target = hole_by_name(option.value);
-            if (o.target < 0) return refuse("'" + formats::printable(option.value) + "' is no hole; holes are named a1 to g7");
+            if (o.target < 0) return refuse(cli::quoted(option.value) + " is no hole; holes are named a1 to g7");
         } else if (name == "keys") {
             o.keys_out = option.value;
         } else if (name == "table") {
@@ -104,8 +105,8 @@ std::optional<Options> parse(const std::vector<std::string>& arguments, std::str
         } else if (name == "threads") {
             const auto n = cli::whole_number(option.value, 1, kMostThreads);
             if (!n) {
-                return refuse("--threads takes a whole number from 1 to " + std::to_string(kMostThreads) + ", not '" +
-                              formats::printable(option.value) + "'");
+                return refuse("--threads takes a whole number from 1 to " + std::to_string(kMostThreads) + ", not " +
+                              cli::quoted(option.value));
             }
             o.threads = static_cast<unsigned>(*n);
             o.threads_given = true;
@@ -113,7 +114,7 @@ std::optional<Options> parse(const std::vector<std::string>& arguments, std::str
             const auto n = cli::whole_number(option.value, 1, kMostPositions);
             if (!n) {
                 return refuse("--max-positions takes a whole number from 1 to " + std::to_string(kMostPositions) +
-                              ", not '" + formats::printable(option.value) + "'");
+                              ", not " + cli::quoted(option.value));
             }
             o.bound = {static_cast<std::uint64_t>(*n)};
             o.bound_given = true;
@@ -130,7 +131,7 @@ std::optional<Options> parse(const std::vector<std::string>& arguments, std::str
     if (o.help || o.version) return o;
     if (o.census) {
         if (!line->operands.empty()) {
-            return refuse("--census takes no board, not '" + formats::printable(line->operands.front()) + "'");
+            return refuse("--census takes no board, not " + cli::quoted(line->operands.front()));
         }
         if (o.json || o.target >= 0 || !o.keys_out.empty() || o.bound_given) {
             return refuse("--json, --target, --keys and --max-positions are for a board, not --census");
@@ -140,7 +141,7 @@ std::optional<Options> parse(const std::vector<std::string>& arguments, std::str
     if (o.threads_given || !o.table_out.empty()) return refuse("--threads and --table are for --census");
     if (line->operands.empty()) return refuse("no board given");
     if (line->operands.size() > 1) {
-        return refuse("one board at a time, not '" + formats::printable(line->operands[1]) + "' too");
+        return refuse("one board at a time, not " + cli::quoted(line->operands[1]) + " too");
     }
     o.file = line->operands.front();
     if (o.keys_out.empty()) return o;
@@ -227,12 +228,12 @@ nlohmann::ordered_json json_of(std::optional<bool> b) { return b ? nlohmann::ord
 }  // namespace
 
 // Out of memory is the one failure that comes as an exception.
-int main(int argc, char** argv) try {
-    const std::string help = cli::help(cli::Program::solve, kUsage);
+int program_main(const std::vector<std::string>& arguments) try {
+    cli::write_closed_pipes_as_failures();
     std::string error;
-    const auto options = parse(std::vector<std::string>(argv + 1, argv + argc), error);
-    if (!options) return cli::usage_error(kProgram, error, help);
-    if (options->help) return cli::answer(kProgram, help);
+    const auto options = parse(arguments, error);
+    if (!options) return cli::usage_error(kProgram, error);
+    if (options->help) return cli::answer(kProgram, cli::help(cli::Program::solve, kUsage));
     if (options->version) return cli::answer(kProgram, "pelligran-solve " PELLIGRAN_VERSION "\n");
     // Said before the work, which may take a while.
     for (const std::string& out : {options->keys_out, options->table_out}) {

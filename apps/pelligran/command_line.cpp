@@ -47,7 +47,7 @@ Options parse_options(const std::vector<std::string>& arguments) {
     std::string error;
     const auto line = cli::parse(kOptions, arguments, error);
     if (!line) return usage_error(error);
-    if (!line->operands.empty()) return usage_error("unexpected argument '" + formats::printable(line->operands.front()) + "'");
+    if (!line->operands.empty()) return usage_error("unexpected argument " + cli::quoted(line->operands.front()));
     Options options;
     for (const cli::Option& option : line->options) {
         switch (option.spec->short_name) {
@@ -59,7 +59,7 @@ Options parse_options(const std::vector<std::string>& arguments) {
                 options.scale = static_cast<int>(*scale);
             } else {
                 return usage_error("--scale takes a whole number from 1 to " + std::to_string(kLargestScale) +
-                                   ", not '" + option.value + "'");
+                                   ", not " + cli::quoted(option.value));
             }
             break;
         case 'r':

@@ -30,8 +30,7 @@ constexpr int kLargestScale = 16;
 // takes no operands.
 Options parse_options(const std::vector<std::string>& arguments);
 
-// The usage text: --help gives it with the exit statuses (cli::help), and so
-// does a usage error after its line.
+// The usage text, which --help gives with the exit statuses (cli::help).
 extern const char* const kUsage;
 
 }  // namespace program

@@ -4,9 +4,14 @@
 #include <system_error>
 
 #include "formats/files.h"
+#include "screenshot.h"
 #include "solver/board64.h"
 #include "solver/hint.h"
 #include "solver/winnable_table.h"
+
+#ifdef _WIN32
+#include "devices/win32/win32_device.h"
+#endif
 
 #ifndef PELLIGRAN_DATADIR
 #error "the build names the data folder"
@@ -24,10 +29,14 @@ constexpr std::size_t kMostTableBytes = 64u << 20;
 const solve::WinnableTable& installed_table() {
     static std::string bytes;
     static const solve::WinnableTable table = [] {
+#ifdef _WIN32
+        const auto program = path_of_utf8(devices::program_folder() + "pelligran.exe");
+#else
         std::error_code error;
         const auto program = std::filesystem::read_symlink("/proc/self/exe", error);
+#endif
         for (const auto& place : table_places(program, PELLIGRAN_DATADIR)) {
-            if (formats::read_file(place.string(), kMostTableBytes, bytes) != 0) continue;
+            if (formats::read_file(utf8_name(place), kMostTableBytes, bytes) != 0) continue;
             solve::WinnableTable read(
                 std::span(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()));
             if (!read.empty()) return read;
@@ -42,6 +51,10 @@ const solve::WinnableTable& installed_table() {
 
 std::vector<std::filesystem::path> table_places(const std::filesystem::path& program, const char* data_dir) {
     std::vector<std::filesystem::path> places;
+#ifdef _WIN32
+    // Windows keeps a program's files beside it.
+    if (program.has_parent_path()) places.push_back(program.parent_path() / "winnable.table");
+#endif
     if (program.has_parent_path()) places.push_back(program.parent_path().parent_path() / "share/pelligran/winnable.table");
     places.push_back(std::filesystem::path(data_dir) / "winnable.table");
     return places;

@@ -1,8 +1,8 @@
-// Pelligran, the game in its SDL2 window, and the command line around it.
+// Pelligran, the game in its window (SDL2's, or Win32's on Windows), and the
+// command line around it.
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,12 +14,17 @@
 #include "cli/options.h"
 #include "command_line.h"
 #include "devices/recording.h"
+#ifdef _WIN32
+#include "devices/win32/win32_device.h"
+#else
 #include "devices/sdl/sdl_device.h"
+#endif
 #include "formats/files.h"
 #include "formats/key_script.h"
 #include "game/game.h"
 #include "hint.h"
 #include "pc/run.h"
+#include "program_main.h"
 #include "screenshot.h"
 
 #ifndef PELLIGRAN_VERSION
@@ -46,33 +51,39 @@ int open_recording(const std::string& path, std::string& why) {
     return fd;
 }
 
+// Windows' Pictures folder, or the XDG one on Linux.
+std::filesystem::path pictures_folder() {
+#ifdef _WIN32
+    return program::path_of_utf8(devices::pictures_folder());
+#else
+    return program::pictures_folder(std::getenv("HOME"), std::getenv("XDG_CONFIG_HOME"));
+#endif
+}
+
 void save_screenshot(const bgi::Frame& frame) {
-    const auto folder = program::pictures_folder(std::getenv("HOME"), std::getenv("XDG_CONFIG_HOME"));
+    const auto folder = pictures_folder();
     std::string why;
     const auto path = program::save_screenshot(frame, folder, std::time(nullptr), why);
     if (path.empty()) {
-        std::fprintf(stderr, "pelligran: cannot save the screen in %s: %s\n", formats::printable(folder.string()).c_str(),
+        std::fprintf(stderr, "pelligran: cannot save the screen in %s: %s\n", formats::printable(program::utf8_name(folder)).c_str(),
                      why.c_str());
     } else {
-        std::fprintf(stderr, "pelligran: saved the screen as %s\n", formats::printable(path.string()).c_str());
+        std::fprintf(stderr, "pelligran: saved the screen as %s\n", formats::printable(program::utf8_name(path)).c_str());
     }
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    // The credits on standard output are a courtesy: a reader that has gone
-    // away must not end the game, and --help then fails as a write does.
-    std::signal(SIGPIPE, SIG_IGN);
-    const program::Options options = program::parse_options(std::vector<std::string>(argv + 1, argv + argc));
-    const std::string help = cli::help(cli::Program::pelligran, program::kUsage);
+int program_main(const std::vector<std::string>& arguments) {
+    cli::write_closed_pipes_as_failures();
+    const program::Options options = program::parse_options(arguments);
     switch (options.action) {
     case program::Action::show_help:
-        return cli::answer(kProgram, help);
+        return cli::answer(kProgram, cli::help(cli::Program::pelligran, program::kUsage));
     case program::Action::show_version:
         return cli::answer(kProgram, "pelligran " PELLIGRAN_VERSION "\n");
     case program::Action::usage_error:
-        return cli::usage_error(kProgram, options.error, help);
+        return cli::usage_error(kProgram, options.error);
     case program::Action::play:
         break;
     }
@@ -80,9 +91,11 @@ int main(int argc, char** argv) {
     std::vector<formats::ScriptedKey> playback;
     std::string why;
     if (!options.playback_path.empty()) {
-        auto keys = formats::read_key_script(options.playback_path, why);
-        if (!keys) return cli::refusal(kProgram, why);
-        playback = std::move(*keys);
+        auto script = formats::read_key_script(options.playback_path, why);
+        if (!script) return cli::refusal(kProgram, why);
+        // The keys before it play, and then the keyboard, as after any script.
+        if (!script->left_out.empty()) cli::say(kProgram, script->left_out);
+        playback = std::move(script->keys);
     }
     int record = -1;
     if (!options.record_path.empty()) {
@@ -101,7 +114,11 @@ int main(int argc, char** argv) {
     devices::catch_stop_signals();
     const devices::WindowOptions window{options.full_screen, options.scale, save_screenshot, program::hint};
     const auto open = [&](std::string& reason) -> std::shared_ptr<devices::Device> {
+#ifdef _WIN32
+        std::shared_ptr<devices::Device> device = devices::open_win32_device(window, reason);
+#else
         std::shared_ptr<devices::Device> device = devices::open_sdl_device(window, reason);
+#endif
         if (device && !options.playback_path.empty()) {
             device = std::make_shared<devices::PlaybackDevice>(device, playback);
         }
@@ -113,7 +130,10 @@ int main(int argc, char** argv) {
     };
     int status = pc::run(open, game_main);
     pc::end_standard_output_line();
+#ifndef _WIN32
+    // On Windows the status says it, 128 and the signal's number as a shell would.
     devices::end_by_caught_stop_signal();
+#endif
     if (record >= 0) close(record);
     return record_failed && status == cli::kSuccess ? cli::kFailure : status;
 }

@@ -1,10 +1,10 @@
 // Print Screen's pictures.
 #include "screenshot.h"
 
-#include <fcntl.h>
-#include <pwd.h>
-#include <sys/stat.h>
 #include <unistd.h>
+#ifndef _WIN32
+#include <pwd.h>
+#endif
 
 #include <cerrno>
 #include <cstdio>
@@ -21,6 +21,7 @@
 
 namespace program {
 
+#ifndef _WIN32
 namespace {
 
 // A user-dirs.dirs file holds a dozen short lines; anything larger is none.
@@ -71,30 +72,6 @@ std::filesystem::path configured_pictures(const std::filesystem::path& dirs_file
     return found;
 }
 
-// Whether a failed link() says the file system has no hard links at all.
-bool has_no_hard_links(int error) { return error == EPERM || error == ENOSYS || error == EOPNOTSUPP || error == EMLINK; }
-
-enum class CopyResult { copied, name_taken, failed };
-
-// Copies the file `from` into `to`, which it creates and which must not exist.
-CopyResult copy_into_new_file(const std::string& from, const std::filesystem::path& to, mode_t mode) {
-    const int out = open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-    if (out < 0) return errno == EEXIST ? CopyResult::name_taken : CopyResult::failed;
-    const int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
-    bool copied = in >= 0;
-    char block[16384];
-    for (ssize_t n = 0; copied && (n = formats::read_all(in, block, sizeof block)) != 0;) {
-        copied = n > 0 && formats::write_all(out, block, static_cast<std::size_t>(n));
-    }
-    const int error = errno;
-    if (in >= 0) close(in);
-    copied = close(out) == 0 && copied;
-    if (copied) return CopyResult::copied;
-    unlink(to.c_str());
-    errno = error;
-    return CopyResult::failed;
-}
-
 }  // namespace
 
 std::filesystem::path pictures_folder(const char* home, const char* config_home) {
@@ -108,21 +85,27 @@ std::filesystem::path pictures_folder(const char* home, const char* config_home)
     return home_path;
 }
 
+#endif
+
+std::string utf8_name(const std::filesystem::path& path) {
+    const std::u8string name = path.u8string();
+    return {name.begin(), name.end()};
+}
+
+std::filesystem::path path_of_utf8(const std::string& name) { return std::u8string(name.begin(), name.end()); }
+
 std::filesystem::path save_screenshot(const bgi::Frame& frame, const std::filesystem::path& folder,
                                       std::time_t when, std::string& why) {
     // Written whole under a hidden name first, the picture then gets its own
-    // name by a hard link, which never replaces a file: a picture viewer
-    // watching the folder never sees half a picture, nor is another file lost.
-    std::string drawn = (folder / ".pelligran-XXXXXX").string();
-    const int claimed = mkstemp(drawn.data());
+    // name, which never replaces a file: a picture viewer watching the folder
+    // never sees half a picture, nor is another file lost. It gets what the
+    // umask gives any new file, where the file system keeps permissions at all.
+    std::string drawn;
+    const int claimed = formats::create_temporary(utf8_name(folder / ".pelligran-"), 0666, drawn);
     if (claimed < 0) {
         why = std::strerror(errno);
         return {};
     }
-    // mkstemp makes the file private; a picture gets what the umask gives
-    // any new file, where the file system keeps permissions at all.
-    const mode_t mode = formats::new_file_mode();
-    static_cast<void>(fchmod(claimed, mode));
     close(claimed);
     const bool written = formats::write_png(drawn.c_str(), frame.data(),
                                             {bgi::kScreenWidth, bgi::kScreenHeight, bgi::kPalette.data()});
@@ -130,7 +113,11 @@ std::filesystem::path save_screenshot(const bgi::Frame& frame, const std::filesy
     if (!written) why = std::strerror(errno);
 
     std::tm local{};
+#ifdef _WIN32
+    localtime_s(&local, &when);
+#else
     localtime_r(&when, &local);
+#endif
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "pelligran-%Y%m%d-%H%M%S", &local);
     constexpr int kMostTries = 1000;
@@ -141,25 +128,17 @@ std::filesystem::path save_screenshot(const bgi::Frame& frame, const std::filesy
         } else {
             std::snprintf(name, sizeof name, "%s-%d.png", stamp, n);
         }
-        std::filesystem::path path = folder / name;
-        if (link(drawn.c_str(), path.c_str()) == 0) {
+        std::filesystem::path path = folder / std::string(name);
+        const int error = formats::add_name(drawn, utf8_name(path));
+        if (error == 0) {
             saved = std::move(path);
-        } else if (has_no_hard_links(errno)) {
-            // A folder without hard links (FAT, as on USB sticks) gets the
-            // picture copied into a file that this creates, never over one.
-            const CopyResult copied = copy_into_new_file(drawn, path, mode);
-            if (copied == CopyResult::copied) saved = std::move(path);
-            if (copied == CopyResult::failed) {
-                why = std::strerror(errno);
-                break;
-            }
-        } else if (errno != EEXIST) {
-            why = std::strerror(errno);
+        } else if (error != EEXIST) {
+            why = std::strerror(error);
             break;
         }
     }
     if (written && saved.empty() && why.empty()) why = "every name for this second is taken";
-    unlink(drawn.c_str());
+    formats::remove_file(drawn);
     return saved;
 }
 

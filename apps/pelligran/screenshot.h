@@ -9,12 +9,19 @@
 
 namespace program {
 
+#ifndef _WIN32
 // The XDG pictures folder, as ~/.config/user-dirs.dirs (or the one under
 // XDG_CONFIG_HOME) names it, when it exists; otherwise the home folder. The
 // arguments are the values of HOME and XDG_CONFIG_HOME, null when unset; a
 // HOME unset or empty is the user's home in the password database. Only a
 // regular file of at most 64 KiB is read as user-dirs.dirs.
 std::filesystem::path pictures_folder(const char* home, const char* config_home);
+#endif
+
+// A path's name in UTF-8, and the path of a name in UTF-8, on every system
+// (the narrow names of Windows' std::filesystem are in its code page).
+std::string utf8_name(const std::filesystem::path& path);
+std::filesystem::path path_of_utf8(const std::string& name);
 
 // Saves the frame as a 640 x 480 PNG in `folder`, named
 // pelligran-YYYYMMDD-HHMMSS.png after the local time `when`, or with -2, -3

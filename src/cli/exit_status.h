@@ -48,12 +48,13 @@ struct ExitStatus {
 };
 
 // After a stop signal the game cleans up and ends by that signal, which a
-// shell tells as 128 and the signal's number.
+// shell tells as 128 and the signal's number. No program ends by SIGPIPE:
+// a closed pipe is an output that failed (cli::write_closed_pipes_as_failures).
 // clang-format off
 inline constexpr ExitStatus kExitStatuses[] = {
     // status       used by                   name              meaning
     {kSuccess,      kEveryProgram,            "success",        "what was asked was done"},
-    {kFailure,      kEveryProgram,            "failure",        "what was asked could not be done"},
+    {kFailure,      kEveryProgram,            "failure",        "what was asked could not be done or written out, also to a pipe whose reader has gone (no SIGPIPE)"},
     {kUsageError,   kEveryProgram,            "usage error",    "a wrong command line, or a file it names refused before the work starts"},
     {kScriptRanOut, bit(Program::replay),     "script ran out", "the game waited for a key the script no longer had"},
     {128 + SIGINT,  bit(Program::pelligran),  "interrupted",    "SIGINT ended the game, cleanly"},

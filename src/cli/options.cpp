@@ -6,8 +6,11 @@
 
 #include <charconv>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
+
+#include "formats/files.h"
 
 namespace cli {
 
@@ -25,14 +28,6 @@ const OptionSpec* find_short(std::span<const OptionSpec> specs, char name) {
         if (spec.short_name != 0 && spec.short_name == name) return &spec;
     }
     return nullptr;
-}
-
-std::string quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
-
-// "PROGRAM: MESSAGE" on standard error.
-void say(std::string_view program, std::string_view message) {
-    std::fprintf(stderr, "%.*s: %.*s\n", static_cast<int>(program.size()), program.data(),
-                 static_cast<int>(message.size()), message.data());
 }
 
 }  // namespace
@@ -102,6 +97,12 @@ std::optional<long long> whole_number(std::string_view text, long long least, lo
     return value;
 }
 
+void write_closed_pipes_as_failures() {
+#ifdef SIGPIPE  // Windows has no signal for it: a write to a closed pipe fails there already
+    std::signal(SIGPIPE, SIG_IGN);
+#endif
+}
+
 int answer(std::string_view program, std::string_view text) {
     std::fwrite(text.data(), 1, text.size(), stdout);
     return finish_output(program, kSuccess);
@@ -119,14 +120,27 @@ int finish_output(std::string_view program, int status) {
 
 int take_standard_output() {
     std::fflush(stdout);
+#ifdef F_DUPFD_CLOEXEC
     const int taken = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+#else
+    // Windows: the three standard descriptors are always there, so the copy comes after them.
+    const int taken = dup(STDOUT_FILENO);
+#endif
     if (taken >= 0) dup2(STDERR_FILENO, STDOUT_FILENO);
     return taken;
 }
 
-int usage_error(std::string_view program, std::string_view message, std::string_view usage) {
-    std::fprintf(stderr, "%.*s: %.*s\n%.*s", static_cast<int>(program.size()), program.data(),
-                 static_cast<int>(message.size()), message.data(), static_cast<int>(usage.size()), usage.data());
+std::string quoted(std::string_view word) { return "'" + formats::printable(word) + "'"; }
+
+void say(std::string_view program, std::string_view message) {
+    std::fprintf(stderr, "%.*s: %.*s\n", static_cast<int>(program.size()), program.data(),
+                 static_cast<int>(message.size()), message.data());
+}
+
+int usage_error(std::string_view program, std::string_view message) {
+    say(program, message);
+    std::fprintf(stderr, "Try '%.*s --help' for more information.\n", static_cast<int>(program.size()),
+                 program.data());
     return kUsageError;
 }
 

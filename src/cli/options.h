@@ -33,12 +33,20 @@ struct CommandLine {
 
 // Reads the arguments after the program's name against `specs`; nothing,
 // with a one-line `error`, for an unknown option or a value missing, empty
-// or given to an option that takes none.
+// or given to an option that takes none; an unknown option is quoted().
 std::optional<CommandLine> parse(std::span<const OptionSpec> specs, const std::vector<std::string>& arguments,
                                  std::string& error);
 
 // A whole decimal number from `least` to `most`, written with nothing else.
 std::optional<long long> whole_number(std::string_view text, long long least, long long most);
+
+// The one rule of the three programs for a pipe whose reader has gone: a
+// write there fails with EPIPE, as on a full disk, and the program says so
+// in one line and ends with kFailure, instead of being killed by SIGPIPE
+// without a word (141). The game cannot take that end, as it would lose a
+// game in play to its credits' reader, and the others follow it so that
+// every status they can end with is one of the table's. Called first thing.
+void write_closed_pipes_as_failures();
 
 // Writes the answer of --help or --version to standard output; one that
 // cannot be written (a full disk, a closed pipe) is a failure, told in one
@@ -56,9 +64,19 @@ int finish_output(std::string_view program, int status);
 // tar does with "-f -"). -1 when no descriptor is left.
 int take_standard_output();
 
-// For a wrong option or operand: "PROGRAM: MESSAGE" on standard error, then
-// `usage`; returns kUsageError.
-int usage_error(std::string_view program, std::string_view message, std::string_view usage);
+// A word of the user's as a message quotes it: between single quotes and
+// printable (formats::printable), so that it can neither steer the terminal
+// nor cut the message short.
+std::string quoted(std::string_view word);
+
+// "PROGRAM: MESSAGE" on standard error, for what the user is told while the
+// program goes on.
+void say(std::string_view program, std::string_view message);
+
+// For a wrong option or operand, as the GNU tools say it: "PROGRAM: MESSAGE"
+// on standard error and a line that points to --help, the usage itself kept
+// off; returns kUsageError.
+int usage_error(std::string_view program, std::string_view message);
 
 // For a file the command line names that cannot be used, found before the
 // work starts: "PROGRAM: MESSAGE" on standard error; returns kUsageError.

@@ -1,7 +1,8 @@
 // The keys of a device that has a keyboard and a pointer, on their way to
-// the program: typed keys are handed over at once, as a PC's keyboard
-// fills its buffer whatever the program does; the pointer's only as the
-// program asks for a key (devices/when_asked.h).
+// the program, in the order they were made: typed keys are handed over at
+// once, as a PC's keyboard fills its buffer whatever the program does; the
+// pointer's only as the program asks for a key (devices/when_asked.h), and
+// a key typed after a click right after that click's last key.
 #pragma once
 
 #include <cstdint>
@@ -15,7 +16,10 @@ namespace devices {
 
 class InputKeys {
 public:
-    void typed(std::uint16_t key) { typed_.push_back(key); }
+    // A key typed after a click that still has keys to hand over waits for them.
+    void typed(std::uint16_t key) {
+        if (!pointer_.keep_behind_clicks(key)) typed_.push_back(key);
+    }
     PointerKeys& pointer() { return pointer_; }
 
     // At the start of each call of next_key.

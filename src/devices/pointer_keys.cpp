@@ -119,6 +119,14 @@ std::vector<PointerKey> drag_keys(const GameView& game, Place from, Place to) {
     return keys.list();
 }
 
+// Play, a marble picked up, or the tone of a refused jump, after which play
+// goes on.
+bool in_play(Waiting waiting) {
+    return waiting == Waiting::play || waiting == Waiting::direction || waiting == Waiting::tone;
+}
+
+bool takes_clicks(Waiting waiting) { return waiting == Waiting::any_key || in_play(waiting); }
+
 bool is_click(ScreenPoint down, ScreenPoint up) {
     return std::abs(up.x - down.x) <= kClickSlop && std::abs(up.y - down.y) <= kClickSlop;
 }
@@ -132,7 +140,8 @@ std::vector<PointerKey> pointer_keys(const GameView& game, ScreenPoint down, Scr
     case Waiting::direction: break;
     case Waiting::nothing:
     case Waiting::yes_or_no:
-    case Waiting::file_name: return {};
+    case Waiting::file_name:
+    case Waiting::tone: return {};
     }
     const auto from = hole_at(game, down);
     const auto to = is_click(down, up) ? from : hole_at(game, up);
@@ -142,28 +151,53 @@ std::vector<PointerKey> pointer_keys(const GameView& game, ScreenPoint down, Scr
 
 void PointerKeys::press(ScreenPoint at) {
     pressed_.reset();
-    if (game_.waiting != Waiting::nothing) pressed_ = at;
+    if (takes_clicks(game_.waiting)) pressed_ = Press{at, in_play(game_.waiting)};
 }
 
 void PointerKeys::release(ScreenPoint at) {
     const auto down = pressed_;
     pressed_.reset();
-    if (!down || game_.waiting == Waiting::nothing || clicks_.size() >= kMostClicks) return;
-    clicks_.push_back({*down, at});
+    if (!down || !takes_clicks(game_.waiting) || clicks_.size() >= kMostClicks) return;
+    clicks_.push_back({*down, at, {}});
+}
+
+bool PointerKeys::keep_behind_clicks(std::uint16_t typed_key) {
+    if (!clicks_.empty()) {
+        clicks_.back().typed_after.push_back(typed_key);
+    } else if (!keys_.empty() || !typed_after_.empty()) {
+        typed_after_.push_back(typed_key);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// A click made in play that meets the rating, a prompt or "Play Again
+// [y/n] :" gives nothing there.
+void PointerKeys::begin(Click& click) {
+    typed_after_ = std::move(click.typed_after);
+    if (click.down.in_play != in_play(game_.waiting)) return;
+    const std::vector<PointerKey> keys = pointer_keys(game_, click.down.at, click.up);
+    keys_.assign(keys.begin(), keys.end());
 }
 
 std::optional<std::uint16_t> PointerKeys::next_key(bool asks) {
-    if (!asks) return std::nullopt;
     for (;;) {
-        if (!keys_.empty() && keys_.front().for_waiting != game_.waiting) keys_.clear();
         if (!keys_.empty()) {
-            const std::uint16_t key = keys_.front().key;
+            if (!asks) return std::nullopt;
+            const PointerKey next = keys_.front();
             keys_.pop_front();
+            if (next.for_waiting == game_.waiting) return next.key;
+            keys_.clear();
+            continue;
+        }
+        if (!typed_after_.empty()) {
+            const std::uint16_t key = typed_after_.front();
+            typed_after_.pop_front();
             return key;
         }
-        if (clicks_.empty()) return std::nullopt;
-        const std::vector<PointerKey> keys = pointer_keys(game_, clicks_.front().down, clicks_.front().up);
-        keys_.assign(keys.begin(), keys.end());
+        if (!asks || clicks_.empty()) return std::nullopt;
+        begin(clicks_.front());
         clicks_.pop_front();
     }
 }

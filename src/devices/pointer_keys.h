@@ -49,35 +49,57 @@ constexpr int kClickSlop = 12;
 std::vector<PointerKey> pointer_keys(const view::GameView& game, ScreenPoint down, ScreenPoint up);
 
 // The clicks a device takes, turned into keys when the game next asks for a
-// key and handed over one at a time, each as the game asks (devices/when_asked.h).
+// key and handed over one at a time, each as the game asks
+// (devices/when_asked.h). A click is made when it is let go, and it keeps
+// its turn among the keys typed: a key typed while clicks wait, or while a
+// click's keys are handed over, waits behind them.
 class PointerKeys {
 public:
     explicit PointerKeys(const view::GameView& game = view::game_view) : game_(game) {}
 
-    // A click made while the game waits for no key is dropped.
+    // A click made while the game waits for a key, or while it is busy in
+    // play, is kept; one made during a wipe, at a file name or at "Play
+    // Again [y/n] :" is dropped.
     void press(ScreenPoint at);
     void release(ScreenPoint at);
 
-    // The next key of the clicks, when the game asks for a key in this call
-    // of next_key. A key whose wait has passed, because a typed key changed
+    // Keeps a typed key behind the clicks that wait, to be handed over right
+    // after the last key of the click before it; false when no click waits,
+    // and the key goes to the program at once.
+    bool keep_behind_clicks(std::uint16_t typed_key);
+
+    // The next key, when the game asks for a key in this call of next_key;
+    // a typed key kept behind a click comes whether it asks or not. A click
+    // made in play becomes keys only if the game still plays when its turn
+    // comes, and a key whose wait has passed, because a typed key changed
     // what the game waits for, is dropped with the rest of its click.
     std::optional<std::uint16_t> next_key(bool asks);
 
     // Whether clicks, or keys of one, wait to be handed over.
     bool waiting() const { return !clicks_.empty() || !keys_.empty(); }
 
-    // Clicks kept while the game is busy with earlier ones; more are dropped.
-    static constexpr std::size_t kMostClicks = 8;
+    // Clicks kept while the game is busy with earlier ones, as many as the
+    // PC's key buffer holds keys; more are dropped.
+    static constexpr std::size_t kMostClicks = 15;
 
 private:
+    struct Press {
+        ScreenPoint at;
+        bool in_play;  // made while the game played or was busy with its play
+    };
     struct Click {
-        ScreenPoint down, up;
+        Press down;
+        ScreenPoint up;
+        std::deque<std::uint16_t> typed_after;
     };
 
+    void begin(Click& click);
+
     const view::GameView& game_;
-    std::optional<ScreenPoint> pressed_;
+    std::optional<Press> pressed_;
     std::deque<Click> clicks_;
-    std::deque<PointerKey> keys_;  // of the click being played
+    std::deque<PointerKey> keys_;            // of the click being played
+    std::deque<std::uint16_t> typed_after_;  // the keys typed after it
 };
 
 }  // namespace devices

@@ -18,17 +18,23 @@ RecordingDevice::RecordingDevice(std::shared_ptr<Device> inner, int out, bool re
                                  std::function<void(int error)> failed)
     : inner_(std::move(inner)), out_(out), failed_(std::move(failed)), replaces_file_(replaces_file) {}
 
-void RecordingDevice::write(const std::string& text) {
+void RecordingDevice::write(const std::string& lines) {
     if (broken_) return;
     errno = 0;
+    struct stat st;
+    const bool regular = fstat(out_, &st) == 0 && S_ISREG(st.st_mode);
     if (!started_) {
         started_ = true;
-        struct stat st;
-        if (replaces_file_ && fstat(out_, &st) == 0 && S_ISREG(st.st_mode) && ftruncate(out_, 0) != 0) broken_ = true;
+        if (replaces_file_ && regular && ftruncate(out_, 0) != 0) broken_ = true;
     }
-    if (!broken_ && formats::write_all(out_, text.data(), text.size())) return;
+    // Where the whole lines written so far end: a full disk may take a line
+    // in part, and a recording that ends in half a line would not play.
+    const off_t whole_lines = regular ? lseek(out_, 0, SEEK_CUR) : -1;
+    if (!broken_ && formats::write_all(out_, lines.data(), lines.size())) return;
+    const int error = errno != 0 ? errno : EIO;
     broken_ = true;
-    if (failed_) failed_(errno != 0 ? errno : EIO);
+    if (whole_lines >= 0) static_cast<void>(ftruncate(out_, whole_lines));
+    if (failed_) failed_(error);
 }
 
 std::optional<std::uint16_t> RecordingDevice::next_key(std::int64_t deadline_ms, bool looking_for_key) {

@@ -21,7 +21,9 @@ namespace devices {
 // up to it. With `replaces_file`, a regular file is emptied only as the
 // first key is written: an old recording of the name is kept until the new
 // one has a key. The first write that fails is told to `failed` with its
-// errno, and nothing more is written; the game plays on.
+// errno, and nothing more is written; the game plays on. A regular file is
+// cut back to its last whole line then, so that a recording a full disk
+// stopped still plays back up to where it stopped.
 class RecordingDevice final : public Device {
 public:
     RecordingDevice(std::shared_ptr<Device> inner, int out, bool replaces_file,
@@ -35,7 +37,7 @@ public:
     void reading_line(std::optional<ScreenArea> cell) override { inner_->reading_line(cell); }
 
 private:
-    void write(const std::string& text);
+    void write(const std::string& lines);
     std::uint16_t held();  // the first of the keys held back
     // Writes down the key of a wait that ends at `deadline_ms`, if one came.
     std::optional<std::uint16_t> written(std::optional<std::uint16_t> key, std::int64_t deadline_ms);

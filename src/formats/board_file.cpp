@@ -1,8 +1,7 @@
-// The board file on disk, with plain POSIX calls so that every step of a save
-// can be checked and a failed one leaves nothing behind.
+// The board file on disk, through the file layer's descriptors so that
+// every step of a save can be checked and a failed one leaves nothing behind.
 #include "formats/board_file.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +10,7 @@
 #include <string>
 
 #include "formats/files.h"
+#include "formats/system_files.h"
 
 namespace formats {
 
@@ -74,7 +74,11 @@ std::string read_cells_from(int fd, std::int16_t cells[7][7]) {
 
 // The same for the file `name`, which must be a regular file of 98 bytes.
 std::string read_cells(const char* name, std::int16_t cells[7][7]) {
-    const int fd = open(name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const int fd = open_descriptor(name, OpenFor::reading_without_waiting, 0);
+    if (fd < 0 && errno == EISDIR) {  // Windows opens no folder
+        errno = 0;
+        return "it is not a plain file";
+    }
     if (fd < 0) return "it cannot be opened";
     struct stat st;
     std::string problem;

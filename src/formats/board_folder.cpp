@@ -1,17 +1,13 @@
-// Plain POSIX calls: the C++ file system library would bring a whole
+// Through the file layer: the C++ file system library would bring a whole
 // locale into the page's program.
 #include "formats/board_folder.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
-#include <memory>
 #include <string>
 
 #include "formats/files.h"
+#include "formats/system_files.h"
 
 namespace formats {
 
@@ -29,20 +25,17 @@ constexpr std::size_t kMostBoardBytes = 4096;
 
 LostClassicBoards lost_classic_boards(const std::string& from, const std::string& to) {
     LostClassicBoards lost;
-    const std::unique_ptr<DIR, int (*)(DIR*)> folder(opendir(from.c_str()), closedir);
-    if (!folder) return lost;
-    while (const dirent* entry = readdir(folder.get())) {
+    const std::string from_folder = from + "/", to_folder = to + "/";
+    for (const std::string& name : names_in(from)) {
         std::string classic;
-        if (!is_board_name(entry->d_name) || read_regular_file(from + "/" + entry->d_name, kMostBoardBytes, classic) != 0)
-            continue;
-        const std::string there = to + "/" + entry->d_name;
-        struct stat st;
-        if (lstat(there.c_str(), &st) != 0 && errno == ENOENT) {
-            lost.missing.emplace_back(entry->d_name);
+        if (!is_board_name(name.c_str()) || read_regular_file(from_folder + name, kMostBoardBytes, classic) != 0) continue;
+        const std::string there = to_folder + name;
+        if (!name_taken(there)) {
+            lost.missing.push_back(name);
             continue;
         }
         std::string kept;
-        if (read_regular_file(there, kMostBoardBytes, kept) != 0 || kept != classic) lost.changed.emplace_back(entry->d_name);
+        if (read_regular_file(there, kMostBoardBytes, kept) != 0 || kept != classic) lost.changed.push_back(name);
     }
     std::sort(lost.missing.begin(), lost.missing.end());
     std::sort(lost.changed.begin(), lost.changed.end());

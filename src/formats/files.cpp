@@ -1,65 +1,33 @@
+// The file handling both systems share, over the calls of system_files.h.
 #include "formats/files.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
+#include <chrono>
 #include <cstdio>
+#include <random>
 #include <utility>
+
+#include "formats/system_files.h"
 
 namespace formats {
 
 namespace {
 
-constexpr int kMaxLinkHops = 40;  // the kernel gives up on a chain of links there too
-
-// The folder part of a path with its slash, or "" for the working directory.
+// The folder part of a path with its separator, or "" for the working directory.
 std::string folder_of(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-// Where a chain of symbolic links starting at `name` ends, so that a file
-// replaced is the one a link points to rather than the link. "" for a chain
-// that cannot be followed.
-std::string final_target(const char* name) {
-    std::string path = name;
-    for (int hop = 0; hop < kMaxLinkHops; ++hop) {
-        struct stat st;
-        if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
-        char link[PATH_MAX];
-        const ssize_t length = readlink(path.c_str(), link, sizeof link);
-        if (length <= 0 || static_cast<std::size_t>(length) == sizeof link) return {};
-        std::string to(link, static_cast<std::size_t>(length));
-        if (to[0] != '/') to.insert(0, folder_of(path));
-        path = std::move(to);
-    }
-    return {};
+    const std::size_t end = path.find_last_of(kPathSeparators);
+    return end == std::string::npos ? std::string() : path.substr(0, end + 1);
 }
 
 // The errno of a failed call, or EIO for a write that gave up without one.
 int failure_errno() { return errno != 0 ? errno : EIO; }
 
-// Opens for writing without waiting for the reader of a FIFO, then refuses
-// a FIFO or a socket; a device or a file is handed back blocking as usual.
-int open_without_waiting(const char* name, int flags) {
-    const int fd = open(name, flags | O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
-    if (fd < 0) return -1;
-    struct stat st;
-    if (fstat(fd, &st) != 0 || S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode) ||
-        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
-        close(fd);
-        errno = ENXIO;
-        return -1;
-    }
-    return fd;
-}
-
 int write_into_device(const char* name, std::string_view bytes) {
-    const int fd = open_without_waiting(name, 0);
+    const int fd = open_descriptor(name, OpenFor::writing_in_place, 0666);
     if (fd < 0) return errno;
     errno = 0;
     int error = write_all(fd, bytes.data(), bytes.size()) ? 0 : failure_errno();
@@ -100,11 +68,21 @@ std::size_t printable_length(std::string_view text) {
 
 }  // namespace
 
-mode_t new_file_mode() {
-    // The mask can only be read by setting it, and at once back.
-    const mode_t mask = umask(0);
-    umask(mask);
-    return 0666 & ~mask;
+mode_t new_file_mode() { return system_new_file_mode(); }
+
+int create_temporary(const std::string& prefix, mode_t mode, std::string& path) {
+    static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    static std::minstd_rand random(static_cast<std::minstd_rand::result_type>(
+        std::random_device{}() ^ std::chrono::steady_clock::now().time_since_epoch().count()));
+    constexpr int kMostTries = 100;
+    for (int tries = 0; tries < kMostTries; ++tries) {
+        path = prefix;
+        for (int i = 0; i < 6; ++i) path += kLetters[random() % (sizeof kLetters - 1)];
+        const int fd = open_descriptor(path.c_str(), OpenFor::creating_new, mode);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    errno = EEXIST;
+    return -1;
 }
 
 bool write_all(int fd, const void* bytes, std::size_t size) {
@@ -151,7 +129,7 @@ int read_to_end(int fd, std::size_t limit, std::string& text) {
 
 int read_file(const std::string& name, std::size_t limit, std::string& text) {
     if (name == "-") return read_to_end(STDIN_FILENO, limit, text);
-    const int fd = open(name.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
+    const int fd = open_descriptor(name.c_str(), OpenFor::reading, 0);
     if (fd < 0) return errno;
     const int error = read_to_end(fd, limit, text);
     close(fd);
@@ -160,8 +138,8 @@ int read_file(const std::string& name, std::size_t limit, std::string& text) {
 
 int read_regular_file(const std::string& name, std::size_t limit, std::string& text) {
     text.clear();
-    const int fd = open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return errno;
+    const int fd = open_descriptor(name.c_str(), OpenFor::reading_without_waiting, 0);
+    if (fd < 0) return errno == EISDIR ? EINVAL : errno;  // Windows opens no folder
     struct stat st;
     int error = fstat(fd, &st) != 0 ? errno : S_ISREG(st.st_mode) ? read_to_end(fd, limit, text) : EINVAL;
     close(fd);
@@ -170,14 +148,17 @@ int read_regular_file(const std::string& name, std::size_t limit, std::string& t
 }
 
 std::string_view refused_output(const char* name) {
-    struct stat st;
-    if (stat(name, &st) != 0) return {};
-    if (S_ISFIFO(st.st_mode)) return "a FIFO";
-    if (S_ISSOCK(st.st_mode)) return "a socket";
-    return {};
+    const FileKind kind = look_at(name).kind;
+    return kind == FileKind::waiting || kind == FileKind::refused ? refusal_of(name) : std::string_view();
 }
 
-int open_output(const char* name) { return open_without_waiting(name, O_CREAT); }
+int open_output(const char* name) {
+    if (look_at(name).kind == FileKind::refused) {
+        errno = EINVAL;
+        return -1;
+    }
+    return open_descriptor(name, OpenFor::writing_in_place, 0666);
+}
 
 int replace_file(const char* name, std::string_view bytes, bool into_devices) {
     const std::string target = final_target(name);
@@ -185,37 +166,43 @@ int replace_file(const char* name, std::string_view bytes, bool into_devices) {
 
     // Refused before anything is created: a folder, a pipe, a device unless
     // asked for, and a file that could not have been overwritten in place.
-    struct stat st;
-    const bool exists = stat(target.c_str(), &st) == 0;
-    if (!exists && errno != ENOENT) return errno;
-    if (exists) {
-        if (S_ISDIR(st.st_mode)) return EISDIR;
-        if (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)) return ENXIO;
-        if (!S_ISREG(st.st_mode)) return into_devices ? write_into_device(target.c_str(), bytes) : ENODEV;
-        if (access(target.c_str(), W_OK) != 0) return errno;
+    const FoundFile found = look_at(target);
+    switch (found.kind) {
+    case FileKind::missing:
+        if (found.error != ENOENT) return found.error;
+        break;
+    case FileKind::folder:
+        return EISDIR;
+    case FileKind::waiting:
+        return ENXIO;
+    case FileKind::device:
+        return into_devices ? write_into_device(target.c_str(), bytes) : ENODEV;
+    case FileKind::refused:
+        return EINVAL;
+    case FileKind::regular:
+        if (!found.writable) return EACCES;
+        break;
     }
-    const mode_t mode = exists ? st.st_mode & 07777 : new_file_mode();
+    const mode_t mode = found.kind == FileKind::regular ? found.mode : new_file_mode();
 
     // In the target's own folder, so that the rename cannot cross file systems.
-    std::string temp = folder_of(target) + ".pelligran-XXXXXX";
-    const int fd = mkstemp(temp.data());
+    std::string temp;
+    const int fd = create_temporary(folder_of(target) + ".pelligran-", 0600, temp);
     if (fd < 0) return errno;
-    // A file system without permissions (FAT, as on USB sticks) refuses
-    // fchmod; the file is saved all the same, with what that file system gives.
-    static_cast<void>(fchmod(fd, mode));
+    keep_mode(fd, mode);
     errno = 0;
-    int error = write_all(fd, bytes.data(), bytes.size()) && fsync(fd) == 0 ? 0 : failure_errno();
+    int error = write_all(fd, bytes.data(), bytes.size()) && flush_to_disk(fd) ? 0 : failure_errno();
     if (close(fd) != 0 && error == 0) error = errno;
-    if (error == 0 && rename(temp.c_str(), target.c_str()) != 0) error = errno;
-    if (error != 0) unlink(temp.c_str());
+    if (error == 0) error = rename_over(temp, target);
+    if (error != 0) remove_file(temp);
     return error;
 }
 
 bool same_file(const std::string& a, const std::string& b) {
     if (a == "-" || b == "-") return false;
     if (a == b) return true;
-    struct stat sa, sb;
-    return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    const auto identity_a = identity_of(a);
+    return identity_a && identity_a == identity_of(b);
 }
 
 std::string printable(std::string_view text) {

@@ -1,19 +1,30 @@
-// File handling that every writer and reader of the formats shares: the
-// mode a new file gets, whole reads and writes that go on after EINTR, reads
-// that stop at a limit, outputs that never wait on a pipe, files replaced
-// whole, and names and bytes shown safely in a message.
+// File handling that every writer and reader of the formats shares, on
+// POSIX systems and on Windows alike: the mode a new file gets, whole reads
+// and writes that go on after EINTR, reads that stop at a limit, outputs
+// that never wait on a pipe, files replaced whole, and names and bytes shown
+// safely in a message. Names are UTF-8 on both; files are always binary.
 #pragma once
 
 #include <sys/types.h>
 
 #include <cstddef>
+#include <cstdio>
 #include <string>
 #include <string_view>
 
 namespace formats {
 
-// What the umask gives a new file: 0666 less the mask.
+// What the umask gives a new file: 0666 less the mask; 0666 on Windows,
+// which has none.
 mode_t new_file_mode();
+
+// std::fopen for a UTF-8 name, always in binary mode (no newline translation).
+std::FILE* open_file(const char* name, const char* mode);
+
+// Creates a new file of a name no file has, `prefix` and six random
+// characters, with `mode`; the descriptor, with the name in `path`, or -1
+// with errno.
+int create_temporary(const std::string& prefix, mode_t mode, std::string& path);
 
 // Writes all `size` bytes to `fd`; false on an error or a write that gives up.
 bool write_all(int fd, const void* bytes, std::size_t size);
@@ -37,9 +48,20 @@ int read_file(const std::string& name, std::size_t limit, std::string& text);
 // read. `text` is empty unless the whole file was read.
 int read_regular_file(const std::string& name, std::size_t limit, std::string& text);
 
+// Gives the whole file `from` the name `to` too, never over a file: EEXIST
+// when `to` is taken, else 0 or the errno. A viewer watching the folder
+// never sees half a file under `to`. `from` may be gone afterwards (Windows
+// moves it); the caller removes it either way.
+int add_name(const std::string& from, const std::string& to);
+
+// Removes the file `name`, if it can.
+void remove_file(const std::string& name);
+
 // Why `name` cannot be an output at all: "a FIFO" or "a socket" (opening the
-// one waits for a reader, the other cannot be opened), following links; an
-// empty view for anything else, a missing file included.
+// one waits for a reader, the other cannot be opened), following links; on
+// Windows also a name the system would not keep as given ("an NTFS stream",
+// "a name ending in a dot or a blank"); an empty view for anything else, a
+// missing file included.
 std::string_view refused_output(const char* name);
 
 // Opens `name` to be written in place: created when missing, but not
@@ -52,16 +74,19 @@ int open_output(const char* name);
 // flushed and renamed over it. A symbolic link is followed and the file it
 // points to replaced. Refused without creating anything: a folder (EISDIR),
 // a FIFO or a socket (ENXIO), a file that could not be written in place
-// (EACCES), and a device (ENODEV) unless `into_devices`, when the bytes are
-// written into the device itself (/dev/null, /dev/stdout). The file keeps
+// (EACCES), a name the system would change (EINVAL), and a device (ENODEV)
+// unless `into_devices`, when the bytes are written into the device itself
+// (/dev/null, /dev/stdout; NUL, CON and COM1 and the like on Windows, with
+// or without an extension). The file keeps
 // the old one's permissions, or gets what the umask gives a new file, where
 // the file system keeps permissions at all. Returns 0, or the errno of the
 // step that failed, with the old file as it was and no temporary file left.
 int replace_file(const char* name, std::string_view bytes, bool into_devices);
 
 // Whether two names are one file: the same name, or names of one file
-// that exists (through a link, or "./"). "-" names no file here: standard
-// input and output are two streams.
+// that exists (through a link, "./", another case on Windows), by the
+// system's identity of the file. "-" names no file here: standard input and
+// output are two streams.
 bool same_file(const std::string& a, const std::string& b);
 
 // `text` with every byte that is no printable character of UTF-8 (a control

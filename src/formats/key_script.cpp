@@ -1,6 +1,7 @@
 // Reading key scripts: names of a US PC keyboard's keys to their BIOS values.
 #include "formats/key_script.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <charconv>
@@ -167,7 +168,7 @@ std::optional<std::vector<ScriptedKey>> parse_key_script(std::string_view text, 
     return keys;
 }
 
-std::optional<std::vector<ScriptedKey>> read_key_script(const std::string& name, std::string& why) {
+std::optional<KeyScriptFile> read_key_script(const std::string& name, std::string& why) {
     const std::string shown = name == "-" ? "standard input" : printable(name);
     std::string text;
     if (const int error = read_file(name, kMaxKeyScriptBytes, text); error != 0) {
@@ -178,9 +179,18 @@ std::optional<std::vector<ScriptedKey>> read_key_script(const std::string& name,
         return std::nullopt;
     }
     KeyScriptError error;
-    auto keys = parse_key_script(text, error);
-    if (!keys) why = shown + ":" + std::to_string(error.line) + ": " + error.message;
-    return keys;
+    if (auto keys = parse_key_script(text, error)) return KeyScriptFile{std::move(*keys), {}};
+    const auto last_line_start = text.rfind('\n') + 1;  // 0 for a script of one line
+    const bool fault_in_unended_last_line =
+        !text.ends_with('\n') && error.line == 1 + std::count(text.begin(), text.end(), '\n');
+    if (fault_in_unended_last_line) {
+        const std::string fault = shown + ":" + std::to_string(error.line) + ": " + error.message;
+        if (auto kept = parse_key_script(std::string_view(text).substr(0, last_line_start), error)) {
+            return KeyScriptFile{std::move(*kept), fault + "; the last line, which has no line end, is left out"};
+        }
+    }
+    why = shown + ":" + std::to_string(error.line) + ": " + error.message;
+    return std::nullopt;
 }
 
 }  // namespace formats

@@ -39,11 +39,21 @@ constexpr std::size_t kMaxKeyScriptBytes = 8 * 1024 * 1024;
 // message shows the script's own bytes only as printable text.
 std::optional<std::vector<ScriptedKey>> parse_key_script(std::string_view text, KeyScriptError& error);
 
+// The keys of a script file, and what was left out of it.
+struct KeyScriptFile {
+    std::vector<ScriptedKey> keys;
+    // A last line without its line end that does not read is taken for one
+    // cut short (a full disk, a kill) and left out, the lines before it
+    // kept; this names it in one line, "NAME:LINE: what is wrong; ...".
+    // Empty when nothing was left out.
+    std::string left_out;
+};
+
 // Reads and parses the script in the file `name` ("-": standard input), of
 // at most kMaxKeyScriptBytes. On failure returns nothing, with `why` one
 // line: "NAME: the system's reason", "NAME: more than 8 MiB..." or
 // "NAME:LINE: what is wrong".
-std::optional<std::vector<ScriptedKey>> read_key_script(const std::string& name, std::string& why);
+std::optional<KeyScriptFile> read_key_script(const std::string& name, std::string& why);
 
 // The BIOS value of a named key ("Enter", "Up", "F1", "a", "+"), if known.
 std::optional<std::uint16_t> key_by_name(std::string_view name);

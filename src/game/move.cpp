@@ -49,7 +49,7 @@ int MakeMove(int X, int Y) {
     if (pc::kbhit()) pc::getch();
     Marble(X, Y, marble_color);
     if (!flag) {
-        set_view(view::Waiting::nothing);
+        set_view(view::Waiting::tone);
         pc::sound(800);
         pc::delay(100);
         pc::nosound();

@@ -4,6 +4,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <ctime>
+
+// MinGW's <time.h> has CLK_TCK as the C run-time clock's macro; here it is
+// the PC's tick rate.
+#undef CLK_TCK
 
 namespace pc {
 

@@ -3,8 +3,16 @@
 #include "solver/winnable_table.h"
 
 // The table file, compiled in so that the program needs nothing at run time,
-// with its length beside it.
-asm(".section .rodata\n"
+// with its length beside it. Windows' object files name their read-only
+// section .rdata and know no .previous.
+#ifdef _WIN32
+#define PELLIGRAN_READ_ONLY_SECTION ".section .rdata,\"dr\"\n"
+#define PELLIGRAN_BACK_TO_CODE ".text\n"
+#else
+#define PELLIGRAN_READ_ONLY_SECTION ".section .rodata\n"
+#define PELLIGRAN_BACK_TO_CODE ".previous\n"
+#endif
+asm(PELLIGRAN_READ_ONLY_SECTION
     ".balign 8\n"
     "pelligran_winnable_table_size:\n"
     ".quad 2f - 1f\n"
@@ -12,7 +20,7 @@ asm(".section .rodata\n"
     "1:\n"
     ".incbin \"" PELLIGRAN_WINNABLE_TABLE "\"\n"
     "2:\n"
-    ".previous\n");
+    PELLIGRAN_BACK_TO_CODE);
 extern "C" const unsigned char pelligran_winnable_table[];
 extern "C" const std::uint64_t pelligran_winnable_table_size;
 

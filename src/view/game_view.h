@@ -14,12 +14,13 @@
 namespace view {
 
 enum class Waiting {
-    nothing,    // no key: a wipe or a beep runs, or the game has not started
+    nothing,    // no key: a wipe runs, or the game has not started
     any_key,    // any key goes on: the title, the rating, the last wait
     play,       // a key of the game loop: arrows, Enter, and the rest of its table
     direction,  // a marble is picked up; an arrow key jumps it, any other key refuses
     yes_or_no,  // "Play Again [y/n] :"
     file_name,  // the word read of the save and load prompt
+    tone,       // no key: a refused jump's tone sounds, and play goes on after it
 };
 
 // The screen the game has put up.

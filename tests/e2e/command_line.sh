@@ -1,9 +1,9 @@
 #!/bin/sh
 # The command line: --help and --version answer on standard output with
-# status 0, a wrong command line gets one line and the usage on standard
-# error with status 2, all without a display (a window would have failed
-# with status 1); then --scale opens the window at the size asked for, even
-# beyond the screen, and --fullscreen starts in full screen.
+# status 0, a wrong command line gets one line and a pointer to --help on
+# standard error with status 2, all without a display (a window would have
+# failed with status 1); then --scale opens the window at the size asked
+# for, even beyond the screen, and --fullscreen starts in full screen.
 # shellcheck source=tests/e2e/lib.sh
 . "$(dirname "$0")/lib.sh"
 
@@ -44,7 +44,8 @@ for wrong in --bogus -x stray "--scale 0" "--scale" "--fullscreen=1" "--playback
     head -n 1 "$WORK/err" | grep -q '^pelligran: ' || fail "'$wrong': no one-line error: $(cat "$WORK/err")"
 done
 run_without_display --bogus
-grep -qx 'Usage: pelligran \[OPTION\]\.\.\.' "$WORK/err" || fail "no usage after a wrong option"
+[ "$(cat "$WORK/err")" = "pelligran: unknown option '--bogus'
+Try 'pelligran --help' for more information." ] || fail "a wrong option: $(cat "$WORK/err")"
 printf 'Space\nFoo\n' >"$WORK/bad.keys"
 run_without_display --playback "$WORK/bad.keys"
 if [ "$STATUS" != 2 ] || ! grep -q "bad.keys:2: unknown key 'Foo'" "$WORK/err"; then

@@ -1,17 +1,18 @@
 #!/bin/sh
-# The game at the edges of its files: playback scripts that never end or
-# cannot be read, record files that cannot be written or are no files,
-# control bytes in a message, answers to a pipe whose reader has gone; then in
-# the window a recording that keeps an old file until its first key, the
-# game playing on to its end with nobody reading its credits, Print Screen
-# with a FIFO or /dev/zero as user-dirs.dirs, and a record file on a full
-# disk told once.
+# The game at the edges of its files: playback scripts that never end, cannot
+# be read or are cut off in half a line, record files that cannot be written
+# or are no files, control bytes in a message, answers to a pipe whose reader
+# has gone; then in the window a recording that keeps an old file until its
+# first key, the game playing on to its end with nobody reading its credits,
+# Print Screen with a FIFO or /dev/zero as user-dirs.dirs, and a record file
+# on a full disk told once.
 # shellcheck source=tests/e2e/lib.sh
 . "$(dirname "$0")/lib.sh"
 
-mkfifo "$WORK/fifo" "$WORK/comments" "$WORK/gone"
+mkfifo "$WORK/fifo" "$WORK/comments"
 printf 'Space \033[31mred\n' >"$WORK/escape.keys"
 echo '@5 Esc' >"$WORK/old.keys"
+printf '@700 Space\n@5625 Up\n@563' >"$WORK/cut.keys"  # as a full disk left it
 mkdir "$WORK/folder"
 
 # A writer for the next reader of $WORK/comments: a script of comments that
@@ -21,18 +22,13 @@ feed_comments() {
     PIDS="$PIDS $!"
 }
 
-# A pipe whose reader has gone, as fd 4: opened both ways first so that
-# neither end waits, then the reading end closed.
-# shellcheck disable=SC2094  # both ends of the one FIFO, on purpose
-exec 3<>"$WORK/gone" 4>"$WORK/gone"
-exec 3<&-
-
 # The refusals come before any window, and the graphics fail without a
 # display.
 unset DISPLAY WAYLAND_DISPLAY
 CASE_PROGRAM=$GAME
 # shellcheck source=tests/cases.sh
 . "$(dirname "$0")/../cases.sh"
+pipe_without_reader
 
 check 2 '^pelligran: /dev/zero: more than 8 MiB, the most a key script may hold$' --playback /dev/zero
 feed_comments
@@ -42,10 +38,16 @@ check -i "$WORK/comments" 2 '^pelligran: standard input: more than 8 MiB' --play
 check 2 "^pelligran: $WORK/folder: Is a directory\$" --playback "$WORK/folder"
 check 2 "^pelligran: $WORK/missing.keys: No such file or directory\$" --playback "$WORK/missing.keys"
 check 2 "escape.keys:1: unknown key '\\\\x1b\\[31mred'\$" --playback "$WORK/escape.keys"
-grep -q "$(printf '\033')" "$WORK/err" && fail "an escape sequence reached the terminal"
+check_unknown_options
+check -u 2 "^pelligran: --scale takes a whole number from 1 to 16, not '\\\\x1b\\[31m'\$" "--scale=$(printf '\033[31m')"
+check -u 2 "^pelligran: unexpected argument '\\\\x1b]0;title\\\\x07'\$" "$(printf '\033]0;title\007')"
+# A playback cut off in half a line is not refused: the line is left out,
+# said in one line, and the game goes on (here to the graphics' failure).
+check 1 "^pelligran: $WORK/cut.keys:3: time goes backwards; the last line, which has no line end, is left out\$" \
+    --playback "$WORK/cut.keys"
 check 2 "^pelligran: $WORK/fifo: is a FIFO, not a file\$" --record "$WORK/fifo"
 check 2 "^pelligran: $WORK/folder: Is a directory\$" --record "$WORK/folder"
-check 2 '^pelligran: --record and --playback name the same file$' --record "$WORK/old.keys" --playback "$WORK/./old.keys"
+check -u 2 '^pelligran: --record and --playback name the same file$' --record "$WORK/old.keys" --playback "$WORK/./old.keys"
 check -o "&4" 1 '^pelligran: cannot write to standard output: Broken pipe$' --help
 check -o "&4" 1 '^pelligran: cannot write to standard output: Broken pipe$' --version
 check -o /dev/full 1 '^pelligran: cannot write to standard output: No space left on device$' --help

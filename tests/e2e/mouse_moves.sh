@@ -39,11 +39,9 @@ cp "$WORK/expected.png" "$WORK/jumped.png"
 drag 320 220 320 300
 expect_recorded "Space Down Enter Down Enter Down" "the drag onto a full landing hole refused"
 expect_window "$WORK/jumped.png" "the board unchanged by the refused drag"
-sleep 0.3  # the beep: a click made now would be dropped
-drag 320 220 360 260
+drag 320 220 360 260  # kept even when made during the beep
 expect_recorded "Space Down Enter Down Enter Down Enter Space" "the drag out of line refused"
 expect_window "$WORK/jumped.png" "the board unchanged by the second refused drag"
-sleep 0.3
 
 for place in "80 150" "560 150" "330 430" "5 5" "200 100"; do
     # shellcheck disable=SC2086  # X and Y

@@ -1,5 +1,6 @@
 // The SDL2 window: shows the frame letterboxed at any window size, turns key
-// events into PC keys, and plays the speaker's square wave through SDL audio.
+// and mouse events into PC keys, and plays the speaker's square wave through
+// SDL audio.
 //
 // The picture goes through the window surface with framebuffer acceleration
 // off, so no OpenGL stack is loaded: the process stays near 13 MB instead of
@@ -8,31 +9,28 @@
 
 #include <SDL.h>
 #include <SDL_syswm.h>
-#include <fcntl.h>
 #include <poll.h>
-#include <pthread.h>
-#include <signal.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
-#include <cmath>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
-#include <mutex>
 #include <thread>
 #include <vector>
 
 #include "bgi/palette.h"
 #include "devices/frame_pacing.h"
 #include "devices/input_keys.h"
+#include "devices/letterbox.h"
 #include "devices/pc_keys.h"
-#include "devices/sdl/speaker.h"
+#include "devices/sdl/quiet_libraries.h"
+#include "devices/sdl/sdl_audio.h"
+#include "devices/sdl/stop_signals.h"
+#include "devices/speaker.h"
 
 namespace devices {
 
@@ -52,42 +50,6 @@ double clock_ms() {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - epoch).count();
 }
 
-// A stop signal sets the flag and wakes the wait: through the pipe when it
-// sleeps on the X connection, with a quit event while SDL's event queue
-// exists. The mutex keeps SDL from starting or stopping under the push.
-std::atomic<int> stop_signal{0};
-std::array<int, 2> stop_pipe{-1, -1};
-std::mutex events_mutex;
-bool events_running = false;
-
-// The shell's status of a process ended by the signal; main ends by the
-// signal itself once the run has cleaned up.
-void throw_if_stopped() {
-    if (stop_signal != 0) throw RunEnded{128 + stop_signal};
-}
-
-// While SDL looks for a screen or a sound card, the libraries it tries
-// write their complaints (Wayland without XDG_RUNTIME_DIR, for one) straight
-// to standard error; none of it concerns the player, so it goes nowhere.
-class StandardErrorSilenced {
-public:
-    StandardErrorSilenced() : saved_(dup(STDERR_FILENO)) {
-        const int nowhere = open("/dev/null", O_WRONLY | O_CLOEXEC);
-        if (saved_ >= 0 && nowhere >= 0) dup2(nowhere, STDERR_FILENO);
-        if (nowhere >= 0) close(nowhere);
-    }
-    ~StandardErrorSilenced() {
-        if (saved_ < 0) return;
-        dup2(saved_, STDERR_FILENO);
-        close(saved_);
-    }
-    StandardErrorSilenced(const StandardErrorSilenced&) = delete;
-    StandardErrorSilenced& operator=(const StandardErrorSilenced&) = delete;
-
-private:
-    int saved_;
-};
-
 // Left to itself SDL falls back to drawing offscreen, in no window at all;
 // unless SDL_VIDEODRIVER names a driver, only those that show a picture will do.
 void ask_for_a_real_screen() {
@@ -100,19 +62,22 @@ void ask_for_a_real_screen() {
     SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
 }
 
+// SDL's own messages are off for good, on every thread; the libraries'
+// go nowhere while the video starts. The audio starts later, on the
+// speaker's thread (speaker.h).
 bool start_sdl(std::string& why) {
-    const std::lock_guard lock(events_mutex);
+    SdlStartingOrStopping starting;
     ask_for_a_real_screen();
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_LogSetOutputFunction([](void*, int, SDL_LogPriority, const char*) {}, nullptr);
-    const StandardErrorSilenced quiet;
+    const StderrMuted quiet;
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         why = SDL_GetError();
         SDL_Quit();
         return false;
     }
-    events_running = true;
+    starting.mark_running(true);
     return true;
 }
 
@@ -122,8 +87,8 @@ struct SdlStarted {
     SdlStarted(const SdlStarted&) = delete;
     SdlStarted& operator=(const SdlStarted&) = delete;
     ~SdlStarted() {
-        const std::lock_guard lock(events_mutex);
-        events_running = false;
+        SdlStartingOrStopping stopping;
+        stopping.mark_running(false);
         SDL_Quit();
     }
 };
@@ -175,17 +140,7 @@ unsigned pc_modifiers(unsigned sdl_mod) {
     return pc;
 }
 
-// The largest 4:3 rectangle that fits a w x h window, centred.
-SDL_Rect letterbox(int w, int h) {
-    int pw = w;
-    int ph = w * 3 / 4;
-    if (ph > h) {
-        ph = h;
-        pw = h * 4 / 3;
-    }
-    return {(w - pw) / 2, (h - ph) / 2, pw, ph};
-}
-
+SDL_Rect sdl_rect(const WindowArea& area) { return {area.left, area.top, area.width, area.height}; }
 
 constexpr const char* kWindowTitle = "Pelligran";
 
@@ -227,18 +182,14 @@ public:
         return wait_for_key(deadline_ms, true, static_cast<double>(next_poll_ms));
     }
 
-    void tone(int hz) override {
-        const StandardErrorSilenced quiet;  // the speaker may open SDL's audio
-        speaker_.set(hz, clock_ms());
-    }
+    // The speaker's thread opens the audio device; the game does not wait.
+    void tone(int hz) override { speaker_.set(hz, clock_ms()); }
 
     // Text input stays on, since the letter keys come with it; an input
     // method's window goes beside the line being typed.
     void reading_line(std::optional<ScreenArea> cell) override {
         if (!cell) return;
-        const SDL_Rect place = window_letterbox();
-        SDL_Rect at{place.x + cell->left * place.w / bgi::kScreenWidth, place.y + cell->top * place.h / bgi::kScreenHeight,
-                    cell->width * place.w / bgi::kScreenWidth, cell->height * place.h / bgi::kScreenHeight};
+        SDL_Rect at = sdl_rect(window_area(window_letterbox(), *cell));
         SDL_SetTextInputRect(&at);
     }
 
@@ -309,7 +260,7 @@ private:
     }
 
     bool wait_on_connection(double until) {
-        std::array<pollfd, 2> ready{{{connection_, POLLIN, 0}, {stop_pipe[0], POLLIN, 0}}};
+        std::array<pollfd, 2> ready{{{connection_, POLLIN, 0}, {stop_signal_descriptor(), POLLIN, 0}}};
         timespec timeout{};
         const bool forever = until == kNever;
         if (!forever) {
@@ -344,13 +295,14 @@ private:
         if (!rows.empty()) bgi::convert_rows(pacing_.shown(), rows.top, rows.bottom - rows.top + 1, pixels_.data());
         SDL_Surface* surface = SDL_GetWindowSurface(window_.get());
         if (!surface) return;  // mid-resize: the size change that follows shows it
-        const SDL_Rect place = letterbox(surface->w, surface->h);
-        const int scale = place.h / bgi::kScreenHeight;
-        const bool only_unshown = !whole_window_ && place.h == scale * bgi::kScreenHeight;
+        const WindowArea picture = letterbox(surface->w, surface->h);
+        const SDL_Rect place = sdl_rect(picture);
+        const std::optional<int> scale = whole_scale(picture);
+        const bool only_unshown = !whole_window_ && scale.has_value();
         if (only_unshown && rows.empty()) return;
         const SDL_Rect from{rows.left, rows.top, rows.right - rows.left + 1, rows.bottom - rows.top + 1};
         if (only_unshown) {
-            SDL_Rect to{place.x + from.x * scale, place.y + from.y * scale, from.w * scale, from.h * scale};
+            SDL_Rect to{place.x + from.x * *scale, place.y + from.y * *scale, from.w * *scale, from.h * *scale};
             SDL_BlitScaled(picture_.get(), &from, surface, &to);
             SDL_UpdateWindowSurfaceRects(window_.get(), &to, 1);
         } else {
@@ -395,9 +347,9 @@ private:
             if (event.type == SDL_MOUSEBUTTONDOWN) title_back();
             if (event.button.button != SDL_BUTTON_LEFT) break;
             if (event.type == SDL_MOUSEBUTTONDOWN) {
-                keys_.pointer().press(screen_point(event.button.x, event.button.y));
+                keys_.pointer().press(mouse_pixel(event.button.x, event.button.y));
             } else {
-                keys_.pointer().release(screen_point(event.button.x, event.button.y));
+                keys_.pointer().release(mouse_pixel(event.button.x, event.button.y));
             }
             break;
         default:
@@ -451,20 +403,15 @@ private:
 
     // Where the screen stands in the window, in the window's coordinates,
     // which are the mouse's.
-    SDL_Rect window_letterbox() const {
+    WindowArea window_letterbox() const {
         int w = 0, h = 0;
         SDL_GetWindowSize(window_.get(), &w, &h);
         return letterbox(w, h);
     }
 
-    // The screen's pixel under a point of the window; over the letterbox's
-    // bars, the nearest one at the screen's edge.
-    ScreenPoint screen_point(int x, int y) const {
-        const SDL_Rect place = window_letterbox();
-        if (place.w <= 0 || place.h <= 0) return {0, 0};
-        return {std::clamp((x - place.x) * bgi::kScreenWidth / place.w, 0, bgi::kScreenWidth - 1),
-                std::clamp((y - place.y) * bgi::kScreenHeight / place.h, 0, bgi::kScreenHeight - 1)};
-    }
+    // The screen's pixel under the mouse; over the bars, the nearest one at
+    // the screen's edge.
+    ScreenPoint mouse_pixel(int x, int y) const { return screen_point(window_letterbox(), {x, y}); }
 
     void pointer_moved() {
         pointer_moved_ms_ = elapsed_ms();
@@ -494,7 +441,7 @@ private:
     FramePacing pacing_;  // pixels_ holds what it has shown
     std::vector<std::uint32_t> pixels_ = std::vector<std::uint32_t>(bgi::kScreenWidth * bgi::kScreenHeight);
     std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)> picture_{nullptr, &SDL_FreeSurface};
-    Speaker speaker_;
+    Speaker speaker_{sdl_audio()};
     std::function<void(const bgi::Frame&)> print_screen_;
     std::function<std::string(const view::GameView&)> hint_;
     bool hinting_ = false;  // the title holds the hint
@@ -525,43 +472,6 @@ std::shared_ptr<Device> open_sdl_device(const WindowOptions& options, std::strin
     if (!device->create_window(options, why)) return nullptr;
     throw_if_stopped();
     return device;
-}
-
-void catch_stop_signals() {
-    sigset_t stops;
-    sigemptyset(&stops);
-    sigaddset(&stops, SIGINT);
-    sigaddset(&stops, SIGTERM);
-    // Blocked before any other thread exists, the signals reach only the waiter.
-    pthread_sigmask(SIG_BLOCK, &stops, nullptr);
-    if (pipe2(stop_pipe.data(), O_CLOEXEC | O_NONBLOCK) != 0) stop_pipe = {-1, -1};
-    std::thread([stops] {
-        int signal = 0;
-        while (sigwait(&stops, &signal) == 0) {
-            int none = 0;
-            stop_signal.compare_exchange_strong(none, signal);
-            [[maybe_unused]] const ssize_t woken = write(stop_pipe[1], "", 1);
-            const std::lock_guard lock(events_mutex);
-            if (events_running) {
-                SDL_Event quit{};
-                quit.type = SDL_QUIT;
-                SDL_PushEvent(&quit);
-            }
-        }
-    }).detach();
-}
-
-void end_by_caught_stop_signal() {
-    const int signal = stop_signal;
-    if (signal == 0) return;
-    std::fflush(nullptr);
-    std::signal(signal, SIG_DFL);
-    sigset_t caught;
-    sigemptyset(&caught);
-    sigaddset(&caught, signal);
-    // Raised at this thread with the signal unblocked, it is not the waiter's.
-    pthread_sigmask(SIG_UNBLOCK, &caught, nullptr);
-    raise(signal);
 }
 
 }  // namespace devices

@@ -6,19 +6,9 @@
 #include <string>
 
 #include "devices/device.h"
-#include "view/game_view.h"
+#include "devices/window_options.h"
 
 namespace devices {
-
-struct WindowOptions {
-    bool full_screen = false;  // desktop full screen from the start
-    int scale = 0;             // N x 640 x 480, or 0 for the largest that fits the desktop
-    // Called with the screen when Print Screen is pressed; the game never sees the key.
-    std::function<void(const bgi::Frame&)> print_screen;
-    // Called with the game's view when F1 is pressed: the answer stands in
-    // the window's title until the next key or click. The game never sees F1.
-    std::function<std::string(const view::GameView&)> hint;
-};
 
 // Opens the window (the run's initgraph does); on failure returns null and
 // says why. Ends the run if a stop signal came first.

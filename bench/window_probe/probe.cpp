@@ -1,52 +1,18 @@
-// window-probe: starts the game under an X server and times what its real
-// window shows, for `make bench`.
-//
-//   window-probe [options] GAME
-//
-// It watches the root window for the game's window to be created and mapped
-// (the map time comes from the server's MapNotify, read as it arrives), then
-// follows every Damage event of that window and reads back the few pixels
-// that tell the screens apart: the title, the title wipe, the playfield with
-// its blinking cursor, the two closing wipes and the text screen. It presses
-// the keys itself through XTest: one key at the title, Esc after the idle
-// spell at the playfield, one key at the text screen.
-//
-// With --trace-seconds S it follows the game's system calls with strace for
-// S seconds after the idle spell: how many a second, how many of them are
-// waits (poll, ppoll, futex waits and the like), and how many waits slept
-// for a millisecond or more, which is how often the game wakes. The CPU is
-// measured before, without strace in the way.
-//
-// With --refusals N it first refuses N jumps at the playfield (Enter on the
-// marble under the cursor, then a key that is not an arrow) and records the
-// beeps from a sound server's source with parec. The recording is tied to
-// the probe's clock, CLOCK_MONOTONIC, through the arrival times of its
-// reads: a sample cannot arrive before the server has rendered it, so for
-// every read the time of its last sample minus the samples before it gives
-// a bound on when the recording started, and the lowest bound over the
-// whole continuous recording is the one a read met most nearly. A tone's
-// first sample is placed with it and compared with the XTest time of the
-// key that was refused.
-//
-// Each observation is printed as a line with its time in milliseconds since
-// the game's exec; the figures follow as "result NAME VALUE" lines. Every
-// wait has a time limit, and the game is killed if it is still there at the
-// end. Exit status: 0 when every stage was seen, 1 when one was missed, 2 for
-// a usage or X server problem, 3 when the overall time limit struck.
-#include <X11/Xlib.h>
+// The probe's stages against the game's window: what it reads of the
+// window's pixels, the keys it presses, and the figures it prints.
+#include "window_probe/probe.h"
+
 #include <X11/Xatom.h>
+#include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/extensions/Xdamage.h>
 #include <X11/keysym.h>
-#include <dirent.h>
-#include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -54,29 +20,33 @@
 #include <bit>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <map>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "cli/options.h"
+#include "bgi/bgi.h"
+#include "bgi/frame.h"
+#include "bgi/palette.h"
+#include "devices/letterbox.h"
+#include "window_probe/clock.h"
+#include "window_probe/cpu_sampler.h"
+#include "window_probe/recorder.h"
+#include "window_probe/syscall_trace.h"
+
+namespace window_probe {
 
 namespace {
 
-// The game's screen and the colours the probe looks for (0xRRGGBB).
-constexpr int kWidth = 640;
-constexpr int kHeight = 480;
-constexpr std::uint32_t kBlack = 0x000000;
-constexpr std::uint32_t kBlue = 0x0000AA;
-constexpr std::uint32_t kCyan = 0x00AAAA;
-constexpr std::uint32_t kLightGray = 0xAAAAAA;
-constexpr std::uint32_t kLightGreen = 0x55FF55;
-constexpr std::uint32_t kLightCyan = 0x55FFFF;
-constexpr std::uint32_t kLightRed = 0xFF5555;
+// The colours the probe looks for, as the window shows them (0xRRGGBB).
+const std::uint32_t kBlack = bgi::kPalette[bgi::BLACK];
+const std::uint32_t kBlue = bgi::kPalette[bgi::BLUE];
+const std::uint32_t kCyan = bgi::kPalette[bgi::CYAN];
+const std::uint32_t kLightGray = bgi::kPalette[bgi::LIGHTGRAY];
+const std::uint32_t kLightGreen = bgi::kPalette[bgi::LIGHTGREEN];
+const std::uint32_t kLightCyan = bgi::kPalette[bgi::LIGHTCYAN];
+const std::uint32_t kLightRed = bgi::kPalette[bgi::LIGHTRED];
 
 // The row and column whose pixels follow the wipes: row 240 runs through the
 // strip that the first closing wipe leaves, column 320 is where all of them end.
@@ -86,12 +56,6 @@ constexpr int kColumn = 320;
 // Steps of each wipe: the title's, then the two closing ones.
 constexpr int kTitleSteps = 321;
 constexpr int kClosingSteps = 221;
-
-double now_ms() {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
-}
 
 pid_t game_pid = 0;
 
@@ -110,141 +74,6 @@ int on_x_error(Display*, XErrorEvent*) {
     return 0;
 }
 
-struct Options {
-    std::string game;
-    std::string game_output = "/dev/null";
-    double title_hold_ms = 500;
-    double settle_ms = 1000;
-    double idle_ms = 10000;
-    double trace_ms = 0;
-    unsigned timeout_s = 90;
-    int refusals = 0;
-    std::string record_source;
-    std::string recording = "/dev/null";
-    pid_t server_pid = 0;
-};
-
-const char* const kUsage =
-    "usage: window-probe [options] GAME\n"
-    "  --idle-seconds S    CPU measured at the playfield over S seconds (10)\n"
-    "  --trace-seconds S   then its system calls followed with strace for S seconds (0)\n"
-    "  --settle-ms MS      wait at the playfield before measuring (1000)\n"
-    "  --title-hold-ms MS  wait at the title before its key (500)\n"
-    "  --timeout-seconds S overall time limit (90)\n"
-    "  --game-output FILE  the game's standard output (/dev/null)\n"
-    "  --refusals N        refused jumps at the playfield, beeps recorded (0)\n"
-    "  --record-source S   the sound server's source parec records the beeps from\n"
-    "  --server-pid PID    the sound server, its CPU measured in the idle spell too\n"
-    "  --recording FILE    where the beeps' recording is kept, raw s16le mono 44.1 kHz\n"
-    "DISPLAY names the X server; it needs the DAMAGE and XTEST extensions.\n";
-
-// clang-format off
-constexpr cli::OptionSpec kOptions[] = {
-    {"idle-seconds",    0, true},
-    {"trace-seconds",   0, true},
-    {"settle-ms",       0, true},
-    {"title-hold-ms",   0, true},
-    {"timeout-seconds", 0, true},
-    {"game-output",     0, true},
-    {"refusals",        0, true},
-    {"record-source",   0, true},
-    {"recording",       0, true},
-    {"server-pid",      0, true},
-};
-// clang-format on
-
-// The options, or nothing with `error` saying what is wrong with them.
-std::optional<Options> parse(int argc, char** argv, std::string& error) {
-    const auto line = cli::parse(kOptions, std::vector<std::string>(argv + 1, argv + argc), error);
-    if (!line) return std::nullopt;
-    Options o;
-    for (const cli::Option& option : line->options) {
-        const std::string_view name = option.spec->long_name;
-        // Times and counts are whole numbers; a day is more than any run takes.
-        const auto number = cli::whole_number(option.value, 0, 86400000);
-        if (name != "game-output" && name != "record-source" && name != "recording" && !number) {
-            error = "--" + std::string(name) + " takes a whole number, not '" + option.value + "'";
-            return std::nullopt;
-        }
-        if (name == "idle-seconds") o.idle_ms = static_cast<double>(*number) * 1000;
-        if (name == "trace-seconds") o.trace_ms = static_cast<double>(*number) * 1000;
-        if (name == "settle-ms") o.settle_ms = static_cast<double>(*number);
-        if (name == "title-hold-ms") o.title_hold_ms = static_cast<double>(*number);
-        if (name == "timeout-seconds") o.timeout_s = static_cast<unsigned>(*number);
-        if (name == "refusals") o.refusals = static_cast<int>(*number);
-        if (name == "server-pid") o.server_pid = static_cast<pid_t>(*number);
-        if (name == "game-output") o.game_output = option.value;
-        if (name == "record-source") o.record_source = option.value;
-        if (name == "recording") o.recording = option.value;
-    }
-    if (line->operands.size() != 1) {
-        error = "one GAME to start";
-        return std::nullopt;
-    }
-    o.game = line->operands.front();
-    if (o.idle_ms <= 0 || o.timeout_s == 0) {
-        error = "the idle spell and the time limit must be longer than 0";
-        return std::nullopt;
-    }
-    if (o.refusals > 0 && o.record_source.empty()) {
-        error = "--refusals needs --record-source";
-        return std::nullopt;
-    }
-    return o;
-}
-
-// What /proc tells about the game's use of the processor.
-struct CpuSample {
-    double at_ms = 0;
-    long long ticks = 0;       // utime + stime of the whole process, in clock ticks
-    long long run_ns = 0;      // time on a CPU, summed over the threads there now
-    long long switches = 0;    // context switches, voluntary and not, of those threads
-    int threads = 0;
-};
-
-std::string read_file(const std::string& path) {
-    std::ifstream in(path);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-long long status_field(const std::string& status, const std::string& name) {
-    const auto at = status.find(name + ":");
-    if (at == std::string::npos) return -1;
-    return std::atoll(status.c_str() + at + name.size() + 1);
-}
-
-CpuSample sample_cpu(pid_t pid) {
-    CpuSample s;
-    s.at_ms = now_ms();
-    const std::string base = "/proc/" + std::to_string(pid);
-    const std::string stat = read_file(base + "/stat");
-    const auto close = stat.rfind(')');
-    if (close != std::string::npos) {
-        // After the command's closing parenthesis: field 3 (state) onwards;
-        // utime and stime are fields 14 and 15.
-        std::istringstream fields(stat.substr(close + 1));
-        std::string field;
-        for (int n = 3; n <= 15 && fields >> field; ++n) {
-            if (n == 14 || n == 15) s.ticks += std::atoll(field.c_str());
-        }
-    }
-    if (DIR* tasks = opendir((base + "/task").c_str())) {
-        while (const dirent* entry = readdir(tasks)) {
-            if (entry->d_name[0] == '.') continue;
-            const std::string task = base + "/task/" + entry->d_name;
-            s.run_ns += std::atoll(read_file(task + "/schedstat").c_str());
-            const std::string status = read_file(task + "/status");
-            s.switches += std::max(0LL, status_field(status, "voluntary_ctxt_switches")) +
-                          std::max(0LL, status_field(status, "nonvoluntary_ctxt_switches"));
-            ++s.threads;
-        }
-        closedir(tasks);
-    }
-    return s;
-}
-
 double median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     const std::size_t n = values.size();
@@ -254,249 +83,6 @@ double median(std::vector<double> values) {
 double worst(const std::vector<double>& values) {
     return values.empty() ? 0 : *std::max_element(values.begin(), values.end());
 }
-
-// parec recording a source of the sound server as raw 16-bit mono samples,
-// each read timed on arrival.
-class Recorder {
-public:
-    static constexpr int kRate = 44100;
-
-    bool start(const std::string& source) {
-        int out[2];
-        if (pipe2(out, O_CLOEXEC) != 0) return false;
-        pid_ = fork();
-        if (pid_ < 0) return false;
-        if (pid_ == 0) {
-            dup2(out[1], STDOUT_FILENO);
-            const std::string device = "--device=" + source;
-            execlp("parec", "parec", "--raw", "--format=s16le", "--rate=44100", "--channels=1",
-                   "--latency-msec=2", device.c_str(), static_cast<char*>(nullptr));
-            std::perror("window-probe: parec");
-            _exit(127);
-        }
-        close(out[1]);
-        fd_ = out[0];
-        fcntl(fd_, F_SETFL, O_NONBLOCK);
-        return true;
-    }
-
-    int fd() const { return fd_; }
-
-    void read_available() {
-        char buffer[8192];
-        for (;;) {
-            const ssize_t got = read(fd_, buffer, sizeof buffer);
-            if (got <= 0) return;
-            const double at = now_ms();
-            bytes_.insert(bytes_.end(), buffer, buffer + got);
-            arrivals_.emplace_back(at, bytes_.size() / 2);
-        }
-    }
-
-    void stop() {
-        if (pid_ <= 0) return;
-        read_available();
-        kill(pid_, SIGTERM);
-        waitpid(pid_, nullptr, 0);
-        pid_ = 0;
-        close(fd_);
-        fd_ = -1;
-    }
-
-    std::size_t samples() const { return bytes_.size() / 2; }
-
-    void save(const std::string& path) const {
-        std::ofstream out(path, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bytes_.data()), static_cast<std::streamsize>(bytes_.size()));
-    }
-
-    std::int16_t sample(std::size_t i) const {
-        return static_cast<std::int16_t>(static_cast<std::uint16_t>(bytes_[2 * i]) |
-                                         static_cast<std::uint16_t>(bytes_[2 * i + 1]) << 8);
-    }
-
-    // The time of sample 0 on the probe's clock; see the file's header.
-    double start_ms() const {
-        double earliest = 1e300;
-        for (const auto& [at, count] : arrivals_) {
-            earliest = std::min(earliest, at - static_cast<double>(count) * 1000 / kRate);
-        }
-        return earliest;
-    }
-
-    // A tone among silence: its first sample, its length to its last, the
-    // silences of under 10 ms inside it (a sound server that ran dry for a
-    // moment), and its frequency from the whole periods of its longest run.
-    struct Tone {
-        std::size_t first = 0;
-        std::size_t length = 0;
-        int gaps = 0;
-        std::size_t longest_gap = 0;
-        double hz = 0;
-    };
-
-    std::vector<Tone> tones() const {
-        constexpr std::size_t kLongestGap = kRate / 100;
-        std::vector<Tone> found;
-        std::size_t longest_run = 0;
-        std::size_t i = 0;
-        while (i < samples()) {
-            if (sample(i) == 0) {
-                ++i;
-                continue;
-            }
-            const std::size_t run = i;
-            std::size_t flips = 0, first_flip = 0, last_flip = 0;
-            for (; i < samples() && sample(i) != 0; ++i) {
-                if (i > run && (sample(i) > 0) != (sample(i - 1) > 0)) {
-                    if (flips++ == 0) first_flip = i;
-                    last_flip = i;
-                }
-            }
-            const double hz =
-                flips >= 3 ? static_cast<double>(flips - 1) / 2 * kRate / static_cast<double>(last_flip - first_flip)
-                           : 0;
-            const bool continues = !found.empty() && run - (found.back().first + found.back().length) < kLongestGap;
-            if (continues) {
-                Tone& tone = found.back();
-                ++tone.gaps;
-                tone.longest_gap = std::max(tone.longest_gap, run - (tone.first + tone.length));
-                tone.length = i - tone.first;
-            } else {
-                found.push_back({run, i - run, 0, 0, 0});
-                longest_run = 0;
-            }
-            if (i - run > longest_run) {
-                longest_run = i - run;
-                found.back().hz = hz;
-            }
-        }
-        return found;
-    }
-
-private:
-    pid_t pid_ = 0;
-    int fd_ = -1;
-    std::vector<unsigned char> bytes_;
-    std::vector<std::pair<double, std::size_t>> arrivals_;  // when, samples read by then
-};
-
-// The system calls of a process and all its threads as strace reports them
-// (-f -T -ttt): every call counted where it starts, a wait's time in the
-// kernel where it ends. On attaching, strace shows the call each thread is
-// blocked in as a new one, so the count starts a second later and runs for
-// the spell asked for.
-class SyscallTrace {
-public:
-    static constexpr double kSettleMs = 1000;
-
-    bool start(pid_t pid) {
-        char path[] = "/tmp/window-probe-strace-XXXXXX";
-        const int fd = mkstemp(path);
-        if (fd < 0) return false;
-        close(fd);
-        path_ = path;
-        pid_ = fork();
-        if (pid_ < 0) return false;
-        if (pid_ == 0) {
-            const int quiet = open("/dev/null", O_WRONLY);
-            if (quiet >= 0) dup2(quiet, STDERR_FILENO);
-            const std::string traced = std::to_string(pid);
-            execlp("strace", "strace", "-f", "-T", "-ttt", "-qq", "-o", path_.c_str(), "-p", traced.c_str(),
-                   static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        return true;
-    }
-
-    // Stops strace and counts the calls of the `spell_ms` after it settled;
-    // false when it never followed the process.
-    bool stop(double spell_ms) {
-        if (pid_ <= 0) return false;
-        kill(pid_, SIGINT);
-        int status = 0;
-        waitpid(pid_, &status, 0);
-        pid_ = 0;
-        std::ifstream in(path_);
-        std::string line;
-        while (std::getline(in, line)) take(line, spell_ms);
-        std::remove(path_.c_str());
-        seconds_ = spell_ms / 1000;
-        return first_s_ >= 0;
-    }
-
-    double seconds() const { return seconds_; }
-    int calls() const { return calls_; }
-    int waits() const { return waits_; }
-    int sleeps() const { return sleeps_; }
-    const std::map<std::string, int>& by_name() const { return by_name_; }
-
-private:
-    // A wait: a call whose purpose is to block until something happens.
-    static bool is_wait(const std::string& name, const std::string& line) {
-        static const char* const kWaits[] = {"poll", "ppoll", "select", "pselect6", "epoll_wait", "epoll_pwait",
-                                             "epoll_pwait2", "nanosleep", "clock_nanosleep", "rt_sigtimedwait",
-                                             "rt_sigsuspend", "pause", "wait4", "waitid"};
-        if (name == "futex") return line.find("FUTEX_WAIT") != std::string::npos;
-        return std::find(std::begin(kWaits), std::end(kWaits), name) != std::end(kWaits);
-    }
-
-    // The time in the kernel at the end of a line, "<0.000123>", in seconds.
-    static double kernel_s(const std::string& line) {
-        const auto open = line.rfind('<');
-        if (open == std::string::npos || line.back() != '>') return -1;
-        return std::atof(line.c_str() + open + 1);
-    }
-
-    // A call of `thread` ended at `end_s` after `kernel` seconds in the kernel.
-    void ended(pid_t thread, double end_s, double kernel) {
-        const auto pending = waiting_.find(thread);
-        if (pending == waiting_.end()) return;
-        if (pending->second && kernel * 1000 >= kSleptMs && in_spell(end_s)) ++sleeps_;
-        waiting_.erase(pending);
-    }
-
-    bool in_spell(double at_s) const { return at_s >= from_s_ && at_s < to_s_; }
-
-    void take(const std::string& line, double spell_ms) {
-        std::istringstream fields(line);
-        pid_t thread = 0;
-        double at_s = 0;
-        if (!(fields >> thread >> at_s)) return;
-        if (first_s_ < 0) {
-            first_s_ = at_s;
-            from_s_ = at_s + kSettleMs / 1000;
-            to_s_ = from_s_ + spell_ms / 1000;
-        }
-        std::string rest;
-        std::getline(fields >> std::ws, rest);
-        if (rest.rfind("---", 0) == 0 || rest.rfind("+++", 0) == 0) return;
-        if (rest.rfind("<... ", 0) == 0) {  // the end of a call this thread began before
-            ended(thread, at_s, kernel_s(rest));
-            return;
-        }
-        const std::string name = rest.substr(0, rest.find('('));
-        const bool wait = is_wait(name, rest);
-        if (in_spell(at_s) && name != "restart_syscall") {
-            ++calls_;
-            ++by_name_[name];
-            waits_ += wait;
-        }
-        waiting_[thread] = wait || name == "restart_syscall";
-        if (rest.find("<unfinished ...>") == std::string::npos) ended(thread, at_s + kernel_s(rest), kernel_s(rest));
-    }
-
-    // A wait that kept its thread this long in the kernel slept, and its end is a wake.
-    static constexpr double kSleptMs = 1;
-
-    pid_t pid_ = 0;
-    std::string path_;
-    double first_s_ = -1, from_s_ = 0, to_s_ = 0;
-    double seconds_ = 0;
-    int calls_ = 0, waits_ = 0, sleeps_ = 0;
-    std::map<std::string, int> by_name_;
-    std::map<pid_t, bool> waiting_;  // the call each thread is in: a wait or not
-};
 
 // A run of steps seen on the screen: the first time each new step showed.
 struct Steps {
@@ -516,7 +102,7 @@ struct Steps {
 
 class Probe {
 public:
-    explicit Probe(Options options) : o_(std::move(options)) {}
+    explicit Probe(const Options& options) : o_(options) {}
 
     int run() {
         if (!open_display()) return 2;
@@ -737,26 +323,14 @@ private:
         return rgb;
     }
 
-    // Where a pixel of the game's screen lands in the window: the picture is
-    // letterboxed to 4:3 and scaled, so each screen pixel is read at its centre.
-    void placement(int& px, int& py, int& pw, int& ph) const {
-        pw = window_w_;
-        ph = window_w_ * 3 / 4;
-        if (ph > window_h_) {
-            ph = window_h_;
-            pw = window_h_ * 4 / 3;
-        }
-        px = (window_w_ - pw) / 2;
-        py = (window_h_ - ph) / 2;
-    }
-
+    // The window shows the game's screen letterboxed and scaled as the game
+    // draws it, so each screen pixel is read in its middle.
     Grab grab(int x, int y, int w, int h) {
         Grab g{x, y, w, h, {}};
-        int px = 0, py = 0, pw = 0, ph = 0;
-        placement(px, py, pw, ph);
-        if (pw <= 0 || ph <= 0 || window_ == 0) return g;
-        auto wx = [&](int gx) { return px + (2 * gx + 1) * pw / (2 * kWidth); };
-        auto wy = [&](int gy) { return py + (2 * gy + 1) * ph / (2 * kHeight); };
+        const devices::WindowArea picture = devices::letterbox(window_w_, window_h_);
+        if (picture.width <= 0 || picture.height <= 0 || window_ == 0) return g;
+        auto wx = [&](int gx) { return devices::window_point(picture, {gx, 0}).x; };
+        auto wy = [&](int gy) { return devices::window_point(picture, {0, gy}).y; };
         const int x0 = wx(x), y0 = wy(y);
         const int x1 = wx(x + w - 1), y1 = wy(y + h - 1);
         XImage* image = XGetImage(display_, window_, x0, y0, static_cast<unsigned>(x1 - x0 + 1),
@@ -801,8 +375,8 @@ private:
     // The title: the blue pattern along row 240 and "PELLIGRAN" in light green.
     bool title_shown(const Grab& row) {
         int pattern = 0;
-        for (int x = 0; x < kWidth; ++x) pattern += row.at(x, kRow) == (x % 8 == 7 ? kBlack : kBlue);
-        if (pattern < kWidth - 16) return false;
+        for (int x = 0; x < bgi::kScreenWidth; ++x) pattern += row.at(x, kRow) == (x % 8 == 7 ? kBlack : kBlue);
+        if (pattern < bgi::kScreenWidth - 16) return false;
         const Grab band = grab(200, 130, 240, 60);
         if (!band.ok()) return false;
         return std::count(band.rgb.begin(), band.rgb.end(), kLightGreen) >= 500;
@@ -856,7 +430,7 @@ private:
         XDamageSubtract(display_, damage_, None, None);
         switch (screen_) {
         case Screen::none: {
-            const Grab row = grab(0, kRow, kWidth, 1);
+            const Grab row = grab(0, kRow, bgi::kScreenWidth, 1);
             if (row.ok() && title_shown(row)) {
                 screen_ = Screen::title;
                 title_ms_ = at;
@@ -868,13 +442,13 @@ private:
         case Screen::title:
             break;
         case Screen::title_wipe: {
-            const Grab row = grab(0, kRow, kWidth, 1);
+            const Grab row = grab(0, kRow, bgi::kScreenWidth, 1);
             if (!row.ok()) break;
             if (playfield_shown(row)) {
                 screen_ = Screen::playfield;
                 playfield_ms_ = at;
                 closing_row_ = row.rgb;
-                closing_column_ = grab(kColumn, 0, 1, kHeight).rgb;
+                closing_column_ = grab(kColumn, 0, 1, bgi::kScreenHeight).rgb;
                 event_line(at, "screen", "playfield");
                 look_at_cursor(at);
                 break;
@@ -894,8 +468,8 @@ private:
             look_at_marble(at);
             break;
         case Screen::closing: {
-            const Grab row = grab(0, kRow, kWidth, 1);
-            const Grab column = grab(kColumn, 0, 1, kHeight);
+            const Grab row = grab(0, kRow, bgi::kScreenWidth, 1);
+            const Grab column = grab(kColumn, 0, 1, bgi::kScreenHeight);
             if (!row.ok() || !column.ok()) break;
             if (all_black(row) && text_shown()) {
                 screen_ = Screen::text;
@@ -971,7 +545,7 @@ private:
         if (o_.trace_ms > 0) {
             std::printf("%10.3f trace    following the system calls for %.1f s\n", t(now_ms()), o_.trace_ms / 1000);
             traced_ = trace_.start(game_pid);
-            pump(now_ms() + SyscallTrace::kSettleMs + o_.trace_ms + 200, [] { return false; });
+            pump(now_ms() + SyscallCount::kSettleMs + o_.trace_ms + 200, [] { return false; });
             traced_ = trace_.stop(o_.trace_ms) && traced_;
             if (!game_alive()) return missed("game-ended");
             std::printf("%10.3f trace    done\n", t(now_ms()));
@@ -997,7 +571,7 @@ private:
     // beep again while the speaker is still open.
     bool refuse_jumps() {
         if (!recorder_.start(o_.record_source)) return missed("no-recording");
-        if (!pump(now_ms() + 5000, [&] { return recorder_.samples() > 0; })) return missed("nothing-recorded");
+        if (!pump(now_ms() + 5000, [&] { return recorder_.recording().samples() > 0; })) return missed("nothing-recorded");
         pump(now_ms() + 200, [] { return false; });
         for (int i = 0; i < o_.refusals; ++i) {
             const std::size_t picked = marble_picked_.size();
@@ -1022,7 +596,7 @@ private:
         }
         pump(now_ms() + 500, [] { return false; });
         recorder_.stop();
-        recorder_.save(o_.recording);
+        recorder_.recording().save(o_.recording);
         return true;
     }
 
@@ -1059,12 +633,12 @@ private:
             std::puts("result error no-syscall-trace");
             return;
         }
-        const double seconds = trace_.seconds();
-        result("syscalls_per_s", trace_.calls() / seconds, "/s");
-        result("waits_per_s", trace_.waits() / seconds, "/s");
-        result("wakes_per_s", trace_.sleeps() / seconds, "/s");
+        const double seconds = trace_.count().seconds();
+        result("syscalls_per_s", trace_.count().calls() / seconds, "/s");
+        result("waits_per_s", trace_.count().waits() / seconds, "/s");
+        result("wakes_per_s", trace_.count().sleeps() / seconds, "/s");
         std::string names;
-        for (const auto& [name, count] : trace_.by_name()) {
+        for (const auto& [name, count] : trace_.count().by_name()) {
             char each[64];
             std::snprintf(each, sizeof each, "%s%s %.1f", names.empty() ? "" : ", ", name.c_str(), count / seconds);
             names += each;
@@ -1075,24 +649,24 @@ private:
     // Each refused key against the first tone that starts after it.
     void beep_results() {
         if (refused_.empty()) return;
-        const double recording_ms = recorder_.start_ms();
-        const auto tones = recorder_.tones();
+        const double recording_ms = recorder_.recording().start_ms();
+        const auto tones = recorder_.recording().tones();
         std::vector<double> latency, length, hz;
         int broken = 0;
         double longest_gap = 0;
         std::size_t next = 0;
         for (const double key_ms : refused_) {
             auto starts = [&](std::size_t k) {
-                return recording_ms + static_cast<double>(tones[k].first) * 1000 / Recorder::kRate;
+                return recording_ms + static_cast<double>(tones[k].first) * 1000 / Recording::kRate;
             };
             while (next < tones.size() && starts(next) < key_ms) ++next;
             if (next == tones.size()) break;
             latency.push_back(starts(next) - key_ms);
-            length.push_back(static_cast<double>(tones[next].length) * 1000 / Recorder::kRate);
+            length.push_back(static_cast<double>(tones[next].length) * 1000 / Recording::kRate);
             hz.push_back(tones[next].hz);
             if (tones[next].gaps > 0) {
                 ++broken;
-                longest_gap = std::max(longest_gap, static_cast<double>(tones[next].longest_gap) * 1000 / Recorder::kRate);
+                longest_gap = std::max(longest_gap, static_cast<double>(tones[next].longest_gap) * 1000 / Recording::kRate);
             }
             char detail[128];
             std::snprintf(detail, sizeof detail, "%.1f ms after its key, %.1f ms long, %.1f Hz, %d gaps", latency.back(),
@@ -1210,11 +784,9 @@ private:
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    std::string error;
-    const auto options = parse(argc, argv, error);
-    if (!options) return cli::usage_error("window-probe", error, kUsage);
-    setvbuf(stdout, nullptr, _IOLBF, 0);
-    Probe probe(*options);
+int run_probe(const Options& options) {
+    Probe probe(options);
     return probe.run();
 }
+
+}  // namespace window_probe

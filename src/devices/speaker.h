@@ -1,23 +1,46 @@
-// The PC speaker of the window: a square wave through SDL audio.
+// The PC speaker of a window: a square wave through the system's audio
+// (SDL's, Windows' waveOut), the same tones laid out the same way on each.
 #pragma once
-
-#include <SDL.h>
 
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 
 namespace devices {
 
+// The speaker's samples: mono, 16-bit, at this rate, asked for a buffer of
+// this many at a time.
+constexpr int kSpeakerRate = 44100;
+constexpr int kSpeakerBufferSamples = 512;
+
+// The sound card under the speaker. The speaker's own thread opens and
+// closes it, and ends with finish(); while open, the output asks for
+// samples from a thread of its own through `fill`.
+class AudioOutput {
+public:
+    using Fill = std::function<void(std::int16_t* samples, int count)>;
+    virtual ~AudioOutput() = default;
+    // False when there is no device to play on.
+    virtual bool open(Fill fill) = 0;
+    // Stops asking for samples, then closes.
+    virtual void close() = 0;
+    // On the speaker's thread, as it ends.
+    virtual void finish() {}
+};
+
 // The audio device is opened at the first tone and closed after a spell of
 // silence: an open device keeps a thread and a sound server busy, which a
 // game waiting for a key must not. A thread of the speaker's own opens and
-// closes it, so the game never waits for either: opening through a sound
-// server takes a couple of milliseconds once the audio subsystem is up (it
-// stays up), closing over 20, while SDL lets the device's buffers drain.
-// A tone that comes while the device closes sounds once it has reopened.
+// closes the output, so the game never waits for either: opening SDL's
+// through a sound server takes a couple of milliseconds once its audio
+// subsystem is up (it stays up), closing over 20, while SDL lets the
+// device's buffers drain. A tone that comes while the device closes sounds
+// once it has reopened. That thread leaves standard error alone, which the
+// game's thread writes to (devices/sdl/quiet_libraries.h).
 //
 // Tones are laid end to end in samples, each as long as the time from its
 // start to the next change, so a beep lasts its delay to the sample whatever
@@ -25,7 +48,7 @@ namespace devices {
 // leads, so that a tone's length is known before its samples are all asked for.
 class Speaker {
 public:
-    Speaker() = default;
+    explicit Speaker(std::unique_ptr<AudioOutput> output) : output_(std::move(output)) {}
     Speaker(const Speaker&) = delete;
     Speaker& operator=(const Speaker&) = delete;
     ~Speaker();
@@ -48,8 +71,10 @@ private:
 
     // The speaker's thread: opens and closes the device as asked.
     void keep_device();
-    SDL_AudioDeviceID open_audio();
-    static void SDLCALL fill(void* userdata, Uint8* stream, int length);
+    // Runs on the output's thread.
+    void fill(std::int16_t* out, int samples);
+
+    std::unique_ptr<AudioOutput> output_;
 
     // The game's side; asked_open_ is written under the mutex, which the
     // speaker's thread reads it under.

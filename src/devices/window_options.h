@@ -1,0 +1,23 @@
+// What the program asks of a window, whichever system draws it: the SDL
+// window's and Windows' own take the same options.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "bgi/frame.h"
+#include "view/game_view.h"
+
+namespace devices {
+
+struct WindowOptions {
+    bool full_screen = false;  // desktop full screen from the start
+    int scale = 0;             // N x 640 x 480, or 0 for the largest that fits the desktop
+    // Called with the screen when Print Screen is pressed; the game never sees the key.
+    std::function<void(const bgi::Frame&)> print_screen;
+    // Called with the game's view when F1 is pressed: the answer stands in
+    // the window's title until the next key or click. The game never sees F1.
+    std::function<std::string(const view::GameView&)> hint;
+};
+
+}  // namespace devices
