@@ -98,9 +98,12 @@ TEST(Narration, PassesOverTheViewsThatWaitForNoKey) {
     devices::Narration narration;
     EXPECT_EQ(narration.news(view_of(Waiting::direction, Screen::playfield, "d2")),
               "The playfield, 32 marbles. d2 picked up");
-    // The beep of a refused jump waits for no key; the refusal is told after it.
-    EXPECT_EQ(narration.news(view_of(Waiting::nothing, Screen::playfield, "d2")), "");
+    // The tone of a refused jump waits for no key; the refusal is told after it.
+    EXPECT_EQ(narration.news(view_of(Waiting::tone, Screen::playfield, "d2")), "");
     EXPECT_EQ(narration.news(kPlay), "No jump, d2 put down");
+    EXPECT_EQ(narration.news(kPlay), "");
+    // Nor is a wipe told.
+    EXPECT_EQ(narration.news(view_of(Waiting::nothing, Screen::playfield, "d2")), "");
     EXPECT_EQ(narration.news(kPlay), "");
 }
 
