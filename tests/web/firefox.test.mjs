@@ -147,24 +147,6 @@ test("Firefox: a board saved, and loaded after a reload", async () => {
     }
 });
 
-test("Firefox: after a visit, a reload without a network plays", async () => {
-    const server = await serveSite({}, copy.dir);
-    try {
-        const { page, errors } = await openPage(server.url);
-        await page.waitForFunction(() => navigator.serviceWorker.controller !== null);
-        // The server goes away as well: the page must not need it at all.
-        await page.setOfflineMode(true);
-        server.close();
-        await page.reload();
-        assert.equal(await page.title(), "Pelligran");
-        await play(page, jumps, 0, 4);
-        await expectShown(page, jumps.shots[4], "the marble jumped into the centre, offline");
-        assert.deepEqual(errors, []);
-    } finally {
-        server.close();
-    }
-});
-
 test("Firefox: axe-core finds nothing, the on-screen keys hidden and shown; Tab leaves the screen and comes back to it", async () => {
     const server = await serveSite({}, copy.dir);
     try {
@@ -189,6 +171,24 @@ test("Firefox: axe-core finds nothing, the on-screen keys hidden and shown; Tab 
         assert.equal(await focused(), "screen", "Shift+Tab comes back");
         await page.keyboard.press("ArrowDown");
         await expectShown(page, jumps.shots[2], "the cursor moved by the screen's keys");
+        assert.deepEqual(errors, []);
+    } finally {
+        server.close();
+    }
+});
+
+test("Firefox: after a visit, a reload without a network plays", async () => {
+    const server = await serveSite({}, copy.dir);
+    try {
+        const { page, errors } = await openPage(server.url);
+        await page.waitForFunction(() => navigator.serviceWorker.controller !== null);
+        // The server goes away as well: the page must not need it at all.
+        await page.setOfflineMode(true);
+        server.close();
+        await page.reload();
+        assert.equal(await page.title(), "Pelligran");
+        await play(page, jumps, 0, 4);
+        await expectShown(page, jumps.shots[4], "the marble jumped into the centre, offline");
         assert.deepEqual(errors, []);
     } finally {
         server.close();
