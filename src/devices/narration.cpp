@@ -103,13 +103,14 @@ std::string trimmed(const std::string& text) {
     return text.substr(first, text.find_last_not_of(" \n") + 1 - first);
 }
 
-// What was typed into the prompt, or taken back, from one view to the next.
+// What was typed into the prompt, or taken back, from one view to the next;
+// a blank shows only with the character after it, and is said with it.
 void typing_said(const std::string& was, const std::string& is, std::vector<std::string>& said) {
     std::size_t same = 0;
     while (same < was.size() && same < is.size() && was[same] == is[same]) ++same;
     const std::string removed = trimmed(was.substr(same)), added = trimmed(is.substr(same));
     if (!removed.empty()) said.push_back("deleted " + removed);
-    if (!added.empty()) said.push_back(added == " " ? "space" : added);
+    if (!added.empty()) said.push_back(added);
 }
 
 // What came of the key the game last waited for, or of the screen that came up.
