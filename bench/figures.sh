@@ -2,7 +2,8 @@
 # The figures of `make bench`: the game measured in its real window under a
 # private Xvfb by bench/window-probe (map time, wipes, blink, idle CPU, its
 # system calls and wakes through strace, peak memory, and the refusal beep
-# through a private PulseAudio), then the frame conversion against a plain
+# through a private PulseAudio; in a second run the game while F1's hint
+# searches a board to its bound), then the frame conversion against a plain
 # copy of its output, both benchmarks in one run. Prints a table with the
 # targets; a missed target is reported as MISSED, and the script still ends
 # with status 0.
@@ -19,6 +20,7 @@ game=${PELLIGRAN_GAME:-$build/pelligran}
 probe=$build/bench/window-probe
 bench=$build/bench/pelligran_bench
 log=$build/bench/window-probe.log
+hint_log=$build/bench/window-probe-hint.log
 
 for f in "$game" "$probe" "$bench"; do
     if [ ! -x "$f" ]; then
@@ -116,9 +118,22 @@ DISPLAY=$display timeout 150 "$probe" --idle-seconds 10 $trace_options $sound_op
     --game-output "$tmp/credits.txt" "$game" >"$log" 2>&1
 probe_status=$?
 
-# The value of a "result NAME VALUE" line of the probe, or nothing.
+# F1 while its search runs: a board of 48 marbles on all 49 holes, the
+# centre empty, which the search works through to its bound.
+echo "Measuring F1 on a board of 49 holes (about 15 s) ..."
+mkdir -p "$tmp/hint"
+cells=""
+for cell in $(seq 0 48); do
+    if [ "$cell" = 24 ]; then cells="$cells\\000\\000"; else cells="$cells\\001\\000"; fi
+done
+# shellcheck disable=SC2059  # the octal escapes are the board's bytes
+printf "$cells" >"$tmp/hint/grid"
+DISPLAY=$display timeout 120 "$probe" --hint-board "$tmp/hint/grid" "$game" >"$hint_log" 2>&1
+hint_status=$?
+
+# The value of a "result NAME VALUE" line of the probes, or nothing.
 value() {
-    awk -v name="$1" '$1 == "result" && $2 == name { print $3; exit }' "$log"
+    awk -v name="$1" '$1 == "result" && $2 == name { print $3; exit }' "$log" "$hint_log"
 }
 
 # One line of the table: the figure, its value and unit, the target, the mark.
@@ -189,6 +204,10 @@ within "beep length, shortest" beep_length_shortest 100 5 ms
 within "beep length, longest" beep_length_longest 100 5 ms
 bounded "Enter to the marble picked, worst" refusal_enter_to_pick_worst "%.1f" ms "<=" 10
 bounded "refused key to the cursor back, worst" refusal_key_to_cursor_worst "%.1f" ms "<=" 110
+bounded "F1 as a jump is refused: cursor back" hint_refusal_to_cursor "%.1f" ms "<=" 110
+bounded "a key while F1 searches: cursor, worst" hint_key_to_cursor_worst "%.1f" ms "<=" 50
+bounded "F1 again on its board: the answer" hint_repeat "%.1f" ms "<=" 50
+bounded "SIGTERM while F1 searches: the exit" hint_signal_to_exit "%.1f" ms "<=" 50
 echo
 echo "  Cross-checks and details:"
 against "  title wipe, first step to playfield" title_wipe_to_playfield 1.605
@@ -214,8 +233,19 @@ awk '$1 == "result" {
     if ($2 == "exit_status") printf "    the game ended with status %s after the last key\n", $3
     if ($2 == "error") printf "    MISSED stage: %s\n", $3
 }' "$log"
+awk '$1 == "result" {
+    if ($2 == "hint_f1_to_thinking") printf "    F1 to \"Hint: thinking...\" in the title: %.1f ms\n", $3
+    if ($2 == "hint_keys_during_search") printf "    keys that moved the cursor while the search ran: %s of 10\n", $3
+    if ($2 == "hint_key_to_cursor_median") printf "    a key while F1 searches, to its cursor: %.1f ms (median)\n", $3
+    if ($2 == "hint_search") printf "    F1 to the answer on the board of 49 holes: %.0f ms, ", $3
+    if ($2 == "hint_answer") { $1 = ""; $2 = ""; sub(/^ +/, ""); printf "\"%s\"\n", $0 }
+    if ($2 == "error") printf "    MISSED hint stage: %s\n", $3
+}' "$hint_log"
 if [ "$probe_status" -ne 0 ]; then
     echo "    MISSED: the probe ended with status $probe_status (see $log)"
+fi
+if [ "$hint_status" -ne 0 ]; then
+    echo "    MISSED: the hint's probe ended with status $hint_status (see $hint_log)"
 fi
 if ! grep -q "Pelligran" "$tmp/credits.txt" 2>/dev/null; then
     echo "    MISSED: the credits did not reach standard output"
@@ -277,7 +307,9 @@ if [ -x "$solve_figures" ]; then
         printf "  %-40s %10.2f s\n", "a board past the bound (" v["bound_positions"] ")", v["bound_s"]
         mb = v["bound_peak_mib"] * 1.048576
         printf "  %-40s %10.0f MB  %-24s %s\n", "its peak memory", mb, "<= 64 MB", mb <= 64 ? "ok" : "MISSED"
-        # The window's F1: its code, without the title it is put in.
+        # F1 in the window: its code, without the title it is put in.
+        printf "  %-40s %10.1f ms\n", "hint: the table read and checked", v["hint_table_read_ms"]
+        printf "  %-40s %10.1f ms\n", "  of which its SHA-256, about", v["hint_table_sha256_ms"]
         f = v["hint_first_ms"]
         printf "  %-40s %10.1f ms  %-24s %s\n", "hint: first, with the table read", f, "<= 2000 ms", f <= 2000 ? "ok" : "MISSED"
         printf "  %-40s %10.3f ms\n", "hint: later, median of " v["hint_boards"], v["hint_median_ms"]

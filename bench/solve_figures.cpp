@@ -22,7 +22,8 @@
 
 #include "formats/board_picture.h"
 #include "formats/classic_problems.h"
-#include "formats/files.h"
+#include "formats/sha256.h"
+#include "hint.h"
 #include "solver/board64.h"
 #include "solver/census.h"
 #include "solver/hint.h"
@@ -210,19 +211,26 @@ void unreached_figures(std::mt19937_64& rng) {
 }
 
 // The window's hint, as F1 gives it: the first answer with the installed
-// table read from its file, then answers of a fresh solver each over the
-// table, for boards play reaches and the classic problems.
+// table read from its file and checked, as the window does, then answers of
+// a fresh solver each over the table, for boards play reaches and the
+// classic problems.
 void hint_figures(std::mt19937_64& rng) {
     const auto start = std::chrono::steady_clock::now();
     std::string bytes;
-    if (formats::read_file(PELLIGRAN_WINNABLE_TABLE, 64u << 20, bytes) != 0) {
-        std::fputs("solve-figures: no table file to read\n", stderr);
+    const std::string refused =
+        program::read_table({PELLIGRAN_WINNABLE_TABLE}, {PELLIGRAN_TABLE_SIZE, PELLIGRAN_TABLE_SHA256}, bytes);
+    if (!refused.empty()) {
+        std::fprintf(stderr, "solve-figures: %s\n", refused.c_str());
         return;
     }
+    result("hint_table_read_ms", seconds_since(start) * 1000);
     const WinnableTable table(std::span(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()));
     const Board first{kCrossHoles, kCrossHoles & ~bit(kCentre)};
     int not_known_hints = hint_for(first, &table).answer == Hint::Answer::not_known;
     result("hint_first_ms", seconds_since(start) * 1000);
+    const auto hashed = std::chrono::steady_clock::now();
+    formats::sha256_hex(bytes);
+    result("hint_table_sha256_ms", seconds_since(hashed) * 1000);
     std::vector<Bits> boards;
     for (int level = 0; level < 31; ++level)
         for (int n = 0; n < 200;)

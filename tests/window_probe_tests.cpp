@@ -35,12 +35,13 @@ TEST(WindowProbeOptions, ReadsEveryOptionAndKeepsTheDefaultsOfTheRest) {
     EXPECT_EQ(defaults->refusals, 0);
     EXPECT_EQ(defaults->game_output, "/dev/null");
     EXPECT_EQ(defaults->recording, "/dev/null");
+    EXPECT_EQ(defaults->hint_board, "");
 
     // As bench/figures.sh runs it, and the rest.
     const auto given = window_probe::parse_options(
         {"--idle-seconds", "10", "--trace-seconds=3", "--refusals", "20", "--record-source", "probe.monitor",
          "--server-pid", "4242", "--game-output", "credits.txt", "--settle-ms", "250", "--title-hold-ms", "0",
-         "--timeout-seconds", "150", "--recording", "beeps.raw", "pelligran"},
+         "--timeout-seconds", "150", "--recording", "beeps.raw", "--hint-board", "/tmp/x/grid", "pelligran"},
         error);
     ASSERT_TRUE(given) << error;
     EXPECT_EQ(given->game, "pelligran");
@@ -54,6 +55,7 @@ TEST(WindowProbeOptions, ReadsEveryOptionAndKeepsTheDefaultsOfTheRest) {
     EXPECT_EQ(given->title_hold_ms, 0);
     EXPECT_EQ(given->timeout_s, 150U);
     EXPECT_EQ(given->recording, "beeps.raw");
+    EXPECT_EQ(given->hint_board, "/tmp/x/grid");
 }
 
 TEST(WindowProbeOptions, RefusesWhatCannotBeMeasured) {
@@ -71,6 +73,8 @@ TEST(WindowProbeOptions, RefusesWhatCannotBeMeasured) {
         {{"--idle-seconds", "0", "g"},          "the idle spell and the time limit must be longer than 0"},
         {{"--timeout-seconds", "0", "g"},       "the idle spell and the time limit must be longer than 0"},
         {{"--refusals", "3", "g"},              "--refusals needs --record-source"},
+        {{"--hint-board", "/tmp/g1", "g"},      "--hint-board names a file of small letters the probe can type, not '/tmp/g1'"},
+        {{"--hint-board", "/tmp/", "g"},        "--hint-board names a file of small letters the probe can type, not '/tmp/'"},
     };
     // clang-format on
     for (const Case& c : kCases) {

@@ -112,7 +112,8 @@ int program_main(const std::vector<std::string>& arguments) {
     };
 
     devices::catch_stop_signals();
-    const devices::WindowOptions window{options.full_screen, options.scale, save_screenshot, program::hint};
+    const devices::WindowOptions window{options.full_screen, options.scale, save_screenshot,
+                                        std::make_shared<program::HintWorker>(program::hint)};
     const auto open = [&](std::string& reason) -> std::shared_ptr<devices::Device> {
 #ifdef _WIN32
         std::shared_ptr<devices::Device> device = devices::open_win32_device(window, reason);

@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "devices/hint_title.h"
 #include "devices/narration.h"
 #include "devices/web/web_device.h"
 #include "formats/board_file.h"
@@ -78,6 +79,12 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* pelligran_board() {
     rows.clear();
     for (const std::string& row : formats::picture_of_cells(view::game_view.board)) rows += row;
     return rows.c_str();
+}
+
+// What the hint says before a game, as a window's title does; "" once the
+// game has a board to ask about.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* pelligran_hint_before_a_game() {
+    return devices::before_a_game(view::game_view) ? devices::kHintBeforeAGame : "";
 }
 
 // What the page says aloud: the news of the game's view since the last

@@ -152,8 +152,11 @@ onmessage = function (event) {
   } else if (message.type === "readBoard") {
     postMessage({type: "say", text: askProgram("pelligran_board_aloud")});
   } else if (message.type === "board") {
-    // Read, not asked of the game: the hint sends it nothing.
-    postMessage({type: "board", board: askProgram("pelligran_board"), id: message.id});
+    // Read, not asked of the game: the hint sends it nothing. Before a
+    // game there is no board to ask the solver about.
+    var before = askProgram("pelligran_hint_before_a_game");
+    if (before) postMessage({type: "hint", text: before, id: message.id});
+    else postMessage({type: "board", board: askProgram("pelligran_board"), id: message.id});
   } else if (message.type === "readIn") {
     // Back from the browser's page cache, where the other tabs went unheard.
     savedGames.readingIn = savedGames.readingIn.then(readIn).then(sendSavedGames, function () {});

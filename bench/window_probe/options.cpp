@@ -19,6 +19,9 @@ const char* const kUsage =
     "  --record-source S   the sound server's source parec records the beeps from\n"
     "  --server-pid PID    the sound server, its CPU measured in the idle spell too\n"
     "  --recording FILE    where the beeps' recording is kept, raw s16le mono 44.1 kHz\n"
+    "  --hint-board FILE   instead of the idle spell and the closing, F1 on this board,\n"
+    "                      loaded at the playfield, whose search runs long (its name\n"
+    "                      letters only): keys during the search, F1 again, SIGTERM\n"
     "DISPLAY names the X server; it needs the DAMAGE and XTEST extensions.\n";
 
 namespace {
@@ -35,6 +38,7 @@ constexpr cli::OptionSpec kOptions[] = {
     {"record-source",   0, true},
     {"recording",       0, true},
     {"server-pid",      0, true},
+    {"hint-board",      0, true},
 };
 // clang-format on
 
@@ -48,7 +52,8 @@ std::optional<Options> parse_options(const std::vector<std::string>& arguments, 
         const std::string_view name = option.spec->long_name;
         // Times and counts are whole numbers; a day is more than any run takes.
         const auto number = cli::whole_number(option.value, 0, 86400000);
-        if (name != "game-output" && name != "record-source" && name != "recording" && !number) {
+        const bool file = name == "game-output" || name == "record-source" || name == "recording" || name == "hint-board";
+        if (!file && !number) {
             error = "--" + std::string(name) + " takes a whole number, not '" + option.value + "'";
             return std::nullopt;
         }
@@ -62,6 +67,7 @@ std::optional<Options> parse_options(const std::vector<std::string>& arguments, 
         if (name == "game-output") o.game_output = option.value;
         if (name == "record-source") o.record_source = option.value;
         if (name == "recording") o.recording = option.value;
+        if (name == "hint-board") o.hint_board = option.value;
     }
     if (line->operands.size() != 1) {
         error = "one GAME to start";
@@ -74,6 +80,12 @@ std::optional<Options> parse_options(const std::vector<std::string>& arguments, 
     }
     if (o.refusals > 0 && o.record_source.empty()) {
         error = "--refusals needs --record-source";
+        return std::nullopt;
+    }
+    const std::string board_name = o.hint_board.substr(o.hint_board.find_last_of('/') + 1);
+    if (!o.hint_board.empty() &&
+        (board_name.empty() || board_name.find_first_not_of("abcdefghijklmnopqrstuvwxyz") != std::string::npos)) {
+        error = "--hint-board names a file of small letters the probe can type, not '" + o.hint_board + "'";
         return std::nullopt;
     }
     return o;

@@ -21,6 +21,7 @@ struct Options {
     std::string record_source;
     std::string recording = "/dev/null";
     pid_t server_pid = 0;
+    std::string hint_board;
 };
 
 extern const char* const kUsage;

@@ -20,6 +20,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <optional>
@@ -116,7 +117,7 @@ public:
     }
 
 private:
-    enum class Screen { none, title, title_wipe, playfield, closing, text };
+    enum class Screen { none, title, title_wipe, playfield, hint, closing, text };
 
     // Pixels of a rectangle of the game's 640 x 480 screen, read from the window.
     struct Grab {
@@ -157,13 +158,25 @@ private:
         masks_[1] = visual->green_mask;
         masks_[2] = visual->blue_mask;
         net_wm_pid_ = XInternAtom(display_, "_NET_WM_PID", False);
+        net_wm_name_ = XInternAtom(display_, "_NET_WM_NAME", False);
+        utf8_string_ = XInternAtom(display_, "UTF8_STRING", False);
         XSelectInput(display_, root_, SubstructureNotifyMask);
         XSync(display_, False);
         return true;
     }
 
     // The child takes the time just before exec; that moment is time zero.
+    // With a hint board it runs in the board's folder, where the game loads
+    // it by its name.
     bool start_game() {
+        char* game = realpath(o_.game.c_str(), nullptr);
+        if (!game) {
+            std::perror(("window-probe: " + o_.game).c_str());
+            return false;
+        }
+        const std::string game_path = game;
+        std::free(game);
+        const std::string folder = o_.hint_board.substr(0, o_.hint_board.find_last_of('/') + 1);
         auto* exec_ms = static_cast<double*>(
             mmap(nullptr, sizeof(double), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
         if (exec_ms == MAP_FAILED) return false;
@@ -173,9 +186,10 @@ private:
         if (pid == 0) {
             const int out = open(o_.game_output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             if (out >= 0) dup2(out, STDOUT_FILENO);
-            char* const args[] = {const_cast<char*>(o_.game.c_str()), nullptr};
+            if (!folder.empty() && chdir(folder.c_str()) != 0) std::perror("window-probe: the hint board's folder");
+            char* const args[] = {const_cast<char*>(game_path.c_str()), nullptr};
             *exec_ms = now_ms();
-            execv(o_.game.c_str(), args);
+            execv(game_path.c_str(), args);
             std::perror("window-probe: exec");
             _exit(127);
         }
@@ -274,6 +288,12 @@ private:
                 event_line(at, "resize", std::to_string(window_w_) + "x" + std::to_string(window_h_));
             }
             break;
+        case PropertyNotify:
+            if (event.xproperty.window == window_ && event.xproperty.atom == net_wm_name_) {
+                titles_.emplace_back(at, window_title());
+                event_line(at, "title", titles_.back().second);
+            }
+            break;
         case DestroyNotify:
             if (event.xdestroywindow.window == window_) {
                 event_line(at, "destroy", "the game's window");
@@ -298,6 +318,7 @@ private:
         XGetWindowAttributes(display_, w, &attributes);
         window_w_ = attributes.width;
         window_h_ = attributes.height;
+        XSelectInput(display_, w, PropertyChangeMask);
         XSetInputFocus(display_, w, RevertToPointerRoot, CurrentTime);
         XTestFakeMotionEvent(display_, DefaultScreen(display_), attributes.x + window_w_ / 2,
                              attributes.y + window_h_ / 2, CurrentTime);
@@ -309,6 +330,22 @@ private:
         // Whatever was drawn before now is read at once: the damage object
         // reports again only after this first look subtracts it.
         look(at);
+    }
+
+    // The window's title as the game set it, in UTF-8.
+    std::string window_title() {
+        Atom type = None;
+        int format = 0;
+        unsigned long items = 0, after = 0;
+        unsigned char* data = nullptr;
+        std::string title;
+        if (XGetWindowProperty(display_, window_, net_wm_name_, 0, 1024, False, utf8_string_, &type, &format, &items,
+                               &after, &data) == Success &&
+            data && format == 8) {
+            title.assign(reinterpret_cast<const char*>(data), items);
+        }
+        if (data) XFree(data);
+        return title;
     }
 
     std::uint32_t to_rgb(unsigned long pixel) const {
@@ -424,6 +461,36 @@ private:
         if (state == 0) marble_put_back_.push_back(at);
     }
 
+    // The cursor's frame around the hole of the top row at x, in colour 10
+    // on the blue board.
+    bool cursor_around(int x) {
+        const Grab top = grab(x, 89, 1, 1), left = grab(x - 10, 100, 1, 1);
+        return top.ok() && left.ok() && top.rgb[0] == kLightGreen && left.rgb[0] == kLightGreen;
+    }
+
+    bool marble_at(int x, int y) {
+        const Grab g = grab(x, y, 1, 1);
+        return g.ok() && g.rgb[0] == kLightRed;
+    }
+
+    // The hint board's stage: the board loaded (a marble in the corner hole
+    // a1, where the cross has none), the marble of d1 picked and put back,
+    // the cursor at the hole a key sent it to, a marble landed in d4.
+    void look_at_hint_board(double at) {
+        if (hint_loaded_ms_ == 0 && marble_at(200, 100)) {
+            hint_loaded_ms_ = at;
+            event_line(at, "screen", "the hint board");
+        }
+        if (hint_loaded_ms_ == 0) return;
+        look_at_marble(at);
+        if (cursor_awaited_x_ >= 0 && cursor_around(cursor_awaited_x_)) {
+            cursor_seen_ms_ = at;
+            event_line(at, "cursor", "at x " + std::to_string(cursor_awaited_x_));
+            cursor_awaited_x_ = -1;
+        }
+        if (landed_ms_ == 0 && marble_at(320, 220)) landed_ms_ = at;
+    }
+
     // A frame came: what does the window show now?
     void look(double at) {
         ++frames_;
@@ -466,6 +533,9 @@ private:
         case Screen::playfield:
             look_at_cursor(at);
             look_at_marble(at);
+            break;
+        case Screen::hint:
+            look_at_hint_board(at);
             break;
         case Screen::closing: {
             const Grab row = grab(0, kRow, bgi::kScreenWidth, 1);
@@ -534,6 +604,7 @@ private:
             if (!game_alive()) return missed("game-ended");
             cursor_shown_.clear();
         }
+        if (!o_.hint_board.empty()) return hint_stages();
         idle_from_ = sample_cpu(game_pid);
         if (o_.server_pid > 0) server_from_ = sample_cpu(o_.server_pid);
         std::printf("%10.3f idle     measuring %.1f s\n", t(idle_from_.at_ms), o_.idle_ms / 1000);
@@ -561,6 +632,95 @@ private:
         rss_kb_ = status_field(status, "VmRSS");
         press(XK_space, "Space");
         pump(now_ms() + 3000, [] { return false; });
+        return true;
+    }
+
+    bool title_is(const std::string& title) const { return !titles_.empty() && titles_.back().second == title; }
+    double title_ms() const { return titles_.back().first; }
+
+    // The time from `since` until the cursor shows at the hole of the top
+    // row at x, or nothing.
+    std::optional<double> cursor_to(int x, double since) {
+        cursor_awaited_x_ = x;
+        if (!pump(since + 3000, [&] { return cursor_awaited_x_ < 0; })) return std::nullopt;
+        return cursor_seen_ms_ - since;
+    }
+
+    void press_waiting(KeySym sym, const char* name, double gap_ms) {
+        press(sym, name);
+        pump(now_ms() + gap_ms, [] { return false; });
+    }
+
+    // F1 on the hint board: loaded by its name, d1 picked and refused with
+    // F1 as it beeps, ten arrows while the search runs, its answer, F1 again
+    // on the same board, then a jump to a board whose search runs long too,
+    // F1, and SIGTERM while it searches.
+    bool hint_stages() {
+        screen_ = Screen::hint;
+        press_waiting(XK_l, "l", 300);
+        const std::string name = o_.hint_board.substr(o_.hint_board.find_last_of('/') + 1);
+        for (const char letter : name) press_waiting(XStringToKeysym(std::string(1, letter).c_str()), "letter", 50);
+        press(XK_Return, "Return");
+        if (!pump(now_ms() + 5000, [&] { return hint_loaded_ms_ > 0; })) return missed("no-hint-board");
+        pump(now_ms() + o_.settle_ms, [] { return false; });
+
+        const std::size_t picked = marble_picked_.size();
+        press(XK_Return, "Return");
+        if (!pump(now_ms() + 2000, [&] { return marble_picked_.size() > picked; })) return missed("no-pick");
+        pump(now_ms() + 150, [] { return false; });
+        press(XK_x, "x");
+        const double refused_ms = now_ms();
+        pump(refused_ms + 10, [] { return false; });
+        press(XK_F1, "F1");
+        const double asked_ms = now_ms();
+        const auto back = cursor_to(320, refused_ms);
+        if (!back) return missed("no-cursor-after-refusal");
+        hint_refusal_to_cursor_ = *back;
+        const std::string thinking = "Hint: thinking\u2026";
+        if (!pump(asked_ms + 2000, [&] { return title_is(thinking); })) return missed("no-thinking-title");
+        hint_f1_to_thinking_ = title_ms() - asked_ms;
+        // The answer is the next title, whatever the arrows do to it after.
+        const std::size_t answer = titles_.size();
+
+        for (int i = 0; i < 10; ++i) {
+            const bool left = i % 2 == 0;
+            press(left ? XK_Left : XK_Right, left ? "Left" : "Right");
+            const double key_ms = now_ms();
+            const auto moved = cursor_to(left ? 280 : 320, key_ms);
+            if (!moved) return missed("no-cursor-after-key");
+            if (titles_.size() == answer) hint_key_to_cursor_.push_back(*moved);
+            pump(key_ms + 100, [] { return false; });
+        }
+        if (!pump(asked_ms + 60000, [&] { return titles_.size() > answer; })) return missed("no-hint-answer");
+        hint_answer_ = titles_[answer].second;
+        hint_search_ms_ = titles_[answer].first - asked_ms;
+
+        // From d1, where the arrows left the cursor, to c1: the key puts the
+        // title back, unless an arrow already has.
+        press(XK_Left, "Left");
+        if (!pump(now_ms() + 2000, [&] { return title_is("Pelligran"); })) return missed("no-title-back");
+        pump(now_ms() + 200, [] { return false; });
+        press(XK_F1, "F1");
+        const double again_ms = now_ms();
+        if (!pump(again_ms + 2000, [&] { return title_is(hint_answer_); })) return missed("no-answer-again");
+        hint_repeat_ms_ = title_ms() - again_ms;
+
+        // From c1 to b4, then b4 over c4 into d4.
+        for (const auto& [sym, key] : {std::pair{XK_Down, "Down"}, {XK_Down, "Down"}, {XK_Down, "Down"},
+                                       {XK_Left, "Left"}, {XK_Return, "Return"}})
+            press_waiting(sym, key, 150);
+        press(XK_Right, "Right");
+        if (!pump(now_ms() + 2000, [&] { return landed_ms_ > 0; })) return missed("no-jump");
+        pump(now_ms() + 200, [] { return false; });
+        press(XK_F1, "F1");
+        if (!pump(now_ms() + 2000, [&] { return title_is(thinking); })) return missed("no-second-search");
+        pump(now_ms() + 300, [] { return false; });
+        if (!title_is(thinking)) return missed("second-search-ended");
+        kill(game_pid, SIGTERM);
+        const double sent_ms = now_ms();
+        while (game_alive() && now_ms() < sent_ms + 2000) usleep(200);
+        if (!exited_) return missed("no-exit-after-sigterm");
+        hint_signal_to_exit_ = exit_ms_ - sent_ms;
         return true;
     }
 
@@ -691,15 +851,24 @@ private:
         result("refusal_key_to_cursor_worst", worst(refusal_to_cursor_), "ms");
     }
 
-    void report() {
-        std::printf("result frames %d\n", frames_);
-        if (map_ms_ > 0) result("map_ms", t(map_ms_), "ms");
-        if (title_ms_ > 0) result("title_ms", t(title_ms_), "ms");
-        wipe_results("title_wipe", title_wipe_, kTitleSteps, 200);
-        if (playfield_ms_ > 0 && !title_wipe_.seen.empty()) {
-            result("title_key_to_wipe_ms", title_wipe_.seen.front().first - title_key_ms_, "ms");
-            result("title_wipe_to_playfield", (playfield_ms_ - title_wipe_.seen.front().first) / 1000, "s");
+    void hint_results() {
+        if (hint_loaded_ms_ == 0) return;
+        if (hint_refusal_to_cursor_ > 0) result("hint_refusal_to_cursor", hint_refusal_to_cursor_, "ms");
+        if (hint_f1_to_thinking_ > 0) result("hint_f1_to_thinking", hint_f1_to_thinking_, "ms");
+        if (!hint_key_to_cursor_.empty()) {
+            result("hint_key_to_cursor_median", median(hint_key_to_cursor_), "ms");
+            result("hint_key_to_cursor_worst", worst(hint_key_to_cursor_), "ms");
+            std::printf("result hint_keys_during_search %zu\n", hint_key_to_cursor_.size());
         }
+        if (hint_search_ms_ > 0) {
+            result("hint_search", hint_search_ms_, "ms");
+            std::printf("result hint_answer %s\n", hint_answer_.c_str());
+        }
+        if (hint_repeat_ms_ > 0) result("hint_repeat", hint_repeat_ms_, "ms");
+        if (hint_signal_to_exit_ > 0) result("hint_signal_to_exit", hint_signal_to_exit_, "ms");
+    }
+
+    void closing_and_blink_results() {
         wipe_results("closing_wipe_1", first_wipe_, kClosingSteps, 150);
         wipe_results("closing_wipe_2", second_wipe_, kClosingSteps, 60);
         if (text_ms_ > 0 && !first_wipe_.seen.empty()) {
@@ -719,6 +888,20 @@ private:
         } else {
             std::puts("result error blink-not-seen");
         }
+    }
+
+    void report() {
+        std::printf("result frames %d\n", frames_);
+        if (map_ms_ > 0) result("map_ms", t(map_ms_), "ms");
+        if (title_ms_ > 0) result("title_ms", t(title_ms_), "ms");
+        wipe_results("title_wipe", title_wipe_, kTitleSteps, 200);
+        if (playfield_ms_ > 0 && !title_wipe_.seen.empty()) {
+            result("title_key_to_wipe_ms", title_wipe_.seen.front().first - title_key_ms_, "ms");
+            result("title_wipe_to_playfield", (playfield_ms_ - title_wipe_.seen.front().first) / 1000, "s");
+        }
+        // A run with a hint board ends by a signal before the closing, and
+        // its blink is broken by the keys.
+        if (o_.hint_board.empty()) closing_and_blink_results();
         if (idle_to_.at_ms > 0) {
             const double span_ms = idle_to_.at_ms - idle_from_.at_ms;
             const double tick_ms = 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
@@ -737,6 +920,7 @@ private:
         }
         if (o_.trace_ms > 0) trace_results();
         beep_results();
+        hint_results();
         if (peak_kb_ > 0) {
             result("peak_rss", static_cast<double>(peak_kb_) / 1024, "MiB");
             result("end_rss", static_cast<double>(rss_kb_) / 1024, "MiB");
@@ -752,6 +936,8 @@ private:
     int damage_event_ = 0;
     unsigned long masks_[3] = {0, 0, 0};
     Atom net_wm_pid_ = None;
+    Atom net_wm_name_ = None;
+    Atom utf8_string_ = None;
     std::map<Window, Damage> damages_;
 
     double* exec_ms_ = nullptr;
@@ -780,6 +966,15 @@ private:
     std::vector<double> marble_picked_, marble_put_back_, refused_;
     std::vector<double> enter_to_pick_, refusal_to_put_back_, refusal_to_cursor_;
     long long peak_kb_ = 0, rss_kb_ = 0;
+
+    std::vector<std::pair<double, std::string>> titles_;  // each title the game set, and when
+    double hint_loaded_ms_ = 0, landed_ms_ = 0;
+    int cursor_awaited_x_ = -1;
+    double cursor_seen_ms_ = 0;
+    double hint_refusal_to_cursor_ = 0, hint_f1_to_thinking_ = 0, hint_search_ms_ = 0, hint_repeat_ms_ = 0;
+    double hint_signal_to_exit_ = 0;
+    std::vector<double> hint_key_to_cursor_;
+    std::string hint_answer_;
 };
 
 }  // namespace

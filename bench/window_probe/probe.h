@@ -21,6 +21,15 @@
 // first sample is placed on the probe's clock and compared with the XTest
 // time of the key that was refused.
 //
+// With a hint board it measures F1 instead of the idle spell and the
+// closing: the board is loaded by its name at the playfield, the marble of
+// d1 picked and refused with F1 pressed as the beep starts, the cursor's
+// return timed; then arrows while the search runs, each timed to the
+// cursor at its hole, the window's title (_NET_WM_NAME, followed through
+// PropertyNotify) timed from "Hint: thinking…" to the answer, F1 again on
+// the same board, a jump to a board whose search runs long too, F1, and
+// SIGTERM while it searches, timed to the game's exit.
+//
 // Each observation is printed as a line with its time in milliseconds since
 // the game's exec; the figures follow as "result NAME VALUE" lines. Every
 // wait has a time limit, and the game is killed if it is still there at the

@@ -3,10 +3,10 @@
 #pragma once
 
 #include <functional>
-#include <string>
+#include <memory>
 
 #include "bgi/frame.h"
-#include "view/game_view.h"
+#include "devices/hint_title.h"
 
 namespace devices {
 
@@ -15,9 +15,9 @@ struct WindowOptions {
     int scale = 0;             // N x 640 x 480, or 0 for the largest that fits the desktop
     // Called with the screen when Print Screen is pressed; the game never sees the key.
     std::function<void(const bgi::Frame&)> print_screen;
-    // Called with the game's view when F1 is pressed: the answer stands in
-    // the window's title until the next key or click. The game never sees F1.
-    std::function<std::string(const view::GameView&)> hint;
+    // Asked at F1 about the board the game shows: the answer stands in the
+    // window's title until the next key or click. The game never sees F1.
+    std::shared_ptr<Hints> hints;
 };
 
 }  // namespace devices

@@ -46,12 +46,15 @@ Solver::Solver(Bits holes, const WinnableTable* table, SearchBound bound)
 // Every position a search works through, rather than finds settled, counts
 // against the bound. What it settled before stays settled for the next question.
 void Solver::count_position() {
-    if (searched_ >= bound_.positions) throw BoundReached{};
+    if (searched_ >= bound_.positions || (bound_.stop && bound_.stop->load(std::memory_order_relaxed)))
+        throw NotKnown{};
     ++searched_;
 }
 
 // From a position of the table, jump after jump to one in the table, down
-// to the single marble in the centre.
+// to the single marble in the centre. Each jump takes a marble, so the walk
+// ends; a position from which no jump stays in the table, which only a
+// table that contradicts itself can give, leaves the question not known.
 void Solver::walk_table(Bits marbles, Line& line) const {
     while (marbles != bit(kCentre)) {
         bool stepped = false;
@@ -61,6 +64,7 @@ void Solver::walk_table(Bits marbles, Line& line) const {
             marbles ^= j.cells();
             stepped = true;
         });
+        if (!stepped) throw NotKnown{};
     }
 }
 
@@ -107,7 +111,7 @@ bool Solver::reach_one_in(Target& t, Bits marbles, int left, Line& line) {
 ToOne Solver::to_one(Bits marbles, int hole) {
     try {
         return {true, find_to_one(marbles, hole)};
-    } catch (const BoundReached&) {
+    } catch (const NotKnown&) {
         return {false, std::nullopt};
     }
 }
@@ -115,7 +119,7 @@ ToOne Solver::to_one(Bits marbles, int hole) {
 std::optional<Fewest> Solver::fewest(Bits marbles) {
     try {
         return find_fewest(marbles);
-    } catch (const BoundReached&) {
+    } catch (const NotKnown&) {
         return std::nullopt;
     }
 }
@@ -185,7 +189,9 @@ Fewest Solver::find_fewest(Bits marbles) {
     // No single marble: every position from here leaves two or more, and a
     // position leaves at least as many as the one it came from. The line
     // follows jumps to positions that keep the fewest. Every one of them
-    // play reaches when this one is, so the table answers while it can.
+    // play reaches when this one is, so the table answers while it can; a
+    // position none of whose jumps keeps it, which only a table that
+    // contradicts itself can give, leaves the question not known.
     auto fewest_of = [&](Bits at, int lower_bound) {
         return reached_and_not_in_table && table_->settles_fewest(std::popcount(at)) ? table_->fewest(at)
                                                                                      : least_left(at, lower_bound);
@@ -199,6 +205,7 @@ Fewest Solver::find_fewest(Bits marbles) {
             at ^= j.cells();
             stepped = true;
         });
+        if (!stepped) throw NotKnown{};
     }
     return {least, line};
 }

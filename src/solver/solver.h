@@ -2,6 +2,7 @@
 // jumps that leaves them, or one that ends with a single marble in a hole.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <optional>
@@ -33,6 +34,10 @@ struct ToOne {
 // grow), so this one number bounds both the time and the memory of a board.
 struct SearchBound {
     std::uint64_t positions;
+    // When given, the search also stops at the next position once this
+    // turns true: another thread's way of ending a question it has no more
+    // use for.
+    const std::atomic<bool>* stop = nullptr;
 };
 
 // The bound of pelligran-solve and of the game's hint: 2 million positions,
@@ -60,7 +65,9 @@ public:
     std::uint64_t positions_searched() const { return searched_; }
 
 private:
-    struct BoundReached {};  // thrown from deep in a search, caught by the question
+    // Thrown from deep in a search, caught by the question: the bound was
+    // reached, the search was stopped, or the table contradicts itself.
+    struct NotKnown {};
 
     void count_position();
     Fewest find_fewest(Bits marbles);

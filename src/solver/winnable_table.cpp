@@ -26,6 +26,9 @@ std::uint32_t get32(const unsigned char* p) {
 constexpr std::size_t kBlock = 32;
 constexpr std::size_t kIndexEntry = 8;
 
+// Without the sum that a count near 2^32 would wrap where size_t is 32 bits.
+constexpr std::size_t blocks_of(std::size_t count) { return count / kBlock + (count % kBlock != 0); }
+
 std::string encode_run(const std::vector<std::uint32_t>& words) {
     std::string index, rest;
     for (std::size_t first = 0; first < words.size(); first += kBlock) {
@@ -43,7 +46,7 @@ std::string encode_run(const std::vector<std::uint32_t>& words) {
 // Whether a run of `count` words, laid out as above, holds `word`: the last
 // block that starts at or before it, then that block's differences.
 bool run_holds(std::span<const unsigned char> run, std::size_t count, std::uint32_t word) {
-    const std::size_t blocks = (count + kBlock - 1) / kBlock;
+    const std::size_t blocks = blocks_of(count);
     std::size_t low = 0, high = blocks;
     while (low < high) {
         const std::size_t mid = (low + high) / 2;
@@ -100,27 +103,38 @@ std::string encode_winnable_table(const LevelSets& to_centre, const std::vector<
     return out + runs;
 }
 
+// Anything the walks over the table could not trust makes it empty: a
+// header that does not add up, a set's fewest out of order, more levels
+// settled than it has, a run outside the bytes or bytes left over.
 WinnableTable::WinnableTable(std::span<const unsigned char> bytes) {
-    constexpr std::size_t kSetHeader = 4 + 16 * kWinnableTableLevels;
-    if (bytes.size() < sizeof kMagic + 8 || std::memcmp(bytes.data(), kMagic, sizeof kMagic) != 0) return;
+    constexpr std::size_t kHeader = sizeof kMagic + 8, kSetHeader = 4 + 16 * kWinnableTableLevels;
+    if (bytes.size() < kHeader || std::memcmp(bytes.data(), kMagic, sizeof kMagic) != 0) return;
+    const std::size_t fewest_levels = get32(bytes.data() + sizeof kMagic);
     const std::size_t set_count = get32(bytes.data() + sizeof kMagic + 4);
-    std::size_t at = sizeof kMagic + 8 + kSetHeader * set_count;
-    if (set_count == 0 || bytes.size() < at) return;
+    if (fewest_levels > kWinnableTableLevels || set_count == 0 || set_count > (bytes.size() - kHeader) / kSetHeader)
+        return;
+    std::vector<Set> sets;
+    std::size_t at = kHeader + kSetHeader * set_count;
+    // 1 for the first set, those that end in the centre; then 3, 4, ... upwards.
+    std::uint32_t least = 1, most = 1;
     for (std::size_t s = 0; s < set_count; ++s) {
-        const unsigned char* header = bytes.data() + sizeof kMagic + 8 + kSetHeader * s;
-        Set set{static_cast<int>(get32(header)), {}};
+        const unsigned char* header = bytes.data() + kHeader + kSetHeader * s;
+        const std::uint32_t fewest = get32(header);
+        if (fewest < least || fewest > most) return;
+        least = std::max(3u, fewest + 1);
+        most = 32;
+        Set set{static_cast<int>(fewest), {}};
         for (std::size_t r = 0; r < 2 * kWinnableTableLevels; ++r) {
             const std::size_t count = get32(header + 4 + 8 * r), length = get32(header + 8 + 8 * r);
-            if (at + length > bytes.size() || length < kIndexEntry * ((count + kBlock - 1) / kBlock)) {
-                sets_.clear();
-                return;
-            }
+            if (length > bytes.size() - at || length < kIndexEntry * blocks_of(count)) return;
             set.runs.push_back({bytes.subspan(at, length), count});
             at += length;
         }
-        sets_.push_back(std::move(set));
+        sets.push_back(std::move(set));
     }
-    fewest_levels_ = std::min<std::size_t>(get32(bytes.data() + sizeof kMagic), kWinnableTableLevels);
+    if (at != bytes.size()) return;
+    sets_ = std::move(sets);
+    fewest_levels_ = fewest_levels;
 }
 
 bool WinnableTable::holds(const Set& set, Bits canonical_marbles) const {

@@ -97,6 +97,18 @@ wait_exit() {
     PIDS=$(echo " $PIDS " | sed "s/ $GAME_PID / /")
 }
 
+# stop_with SIGNAL STATUS: sends it and checks the quick, quiet end.
+stop_with() {
+    sent=$(now_ms)
+    kill -"$1" "$GAME_PID"
+    wait_exit 2
+    took=$(($(now_ms) - sent))
+    [ "$STATUS" = "$2" ] || fail "exit status $STATUS after $1, not $2"
+    [ "$took" -lt 500 ] || fail "$1 took $took ms to end the game"
+    [ ! -s "$WORK/stdout" ] || fail "output after $1: $(cat "$WORK/stdout")"
+    echo "ok: $1 ended the game in $took ms"
+}
+
 press() { xdotool key --window "$WINDOW" "$@"; }
 
 # A key that ends the game closes the window before its release could reach it.
@@ -269,3 +281,45 @@ replay_recording() {
     [ "$replayed" = 0 ] || [ "$replayed" = 3 ] || fail "pelligran-replay failed: $(cat "$WORK/replay.stderr")"
     as_shown "$WORK/recording.png" "$2"
 }
+
+# Boards as the game saves them, from seven rows of seven on standard input,
+# top to bottom: ' ' no hole, '.' an empty hole, 'o' a marble.
+# write_board FILE
+write_board() {
+    bytes=$(awk '{ for (c = 1; c <= 7; c++) cell[c, NR] = substr($0, c, 1) }
+        END {
+            for (c = 1; c <= 7; c++) for (r = 1; r <= 7; r++)
+                printf "%s", cell[c, r] == "o" ? "\\001\\000" : cell[c, r] == "." ? "\\000\\000" : "\\377\\377"
+        }')
+    # shellcheck disable=SC2059  # the octal escapes are the bytes
+    printf "$bytes" >"$1"
+    [ "$(wc -c <"$1")" -eq 98 ] || fail "the rows for $1 are no board"
+}
+
+# random_position SEED JUMPS: the rows of the cross JUMPS random jumps from
+# the start, fewer where no jump is left.
+random_position() {
+    awk -v seed="$1" -v jumps="$2" 'BEGIN {
+        srand(seed)
+        for (r = 0; r < 7; r++) for (c = 0; c < 7; c++)
+            b[c, r] = (c >= 2 && c <= 4) || (r >= 2 && r <= 4) ? (c == 3 && r == 3 ? "." : "o") : " "
+        split("1 0 -1 0 0 1 0 -1", step, " ")
+        for (j = 0; j < jumps; j++) {
+            n = 0
+            for (r = 0; r < 7; r++) for (c = 0; c < 7; c++) for (k = 1; k < 8; k += 2) {
+                dx = step[k]; dy = step[k + 1]
+                if (b[c, r] == "o" && ((c + 2 * dx, r + 2 * dy) in b) && b[c + dx, r + dy] == "o" &&
+                    b[c + 2 * dx, r + 2 * dy] == ".") { n++; fc[n] = c; fr[n] = r; fx[n] = dx; fy[n] = dy }
+            }
+            if (n == 0) break
+            p = int(rand() * n) + 1
+            b[fc[p], fr[p]] = "."; b[fc[p] + fx[p], fr[p] + fy[p]] = "."; b[fc[p] + 2 * fx[p], fr[p] + 2 * fy[p]] = "o"
+        }
+        for (r = 0; r < 7; r++) { row = ""; for (c = 0; c < 7; c++) row = row b[c, r]; print row }
+    }'
+}
+
+# The window's title, and waits on it.
+title() { xdotool getwindowname "$WINDOW"; }
+title_is() { [ "$(title)" = "$1" ]; }
+title_is_not() { [ "$(title)" != "$1" ]; }

@@ -9,18 +9,6 @@
 replay "Space"
 start_x 640x480x24
 
-# stop_with SIGNAL STATUS: sends it and checks the quick, quiet end.
-stop_with() {
-    sent=$(now_ms)
-    kill -"$1" "$GAME_PID"
-    wait_exit 2
-    took=$(($(now_ms) - sent))
-    [ "$STATUS" = "$2" ] || fail "exit status $STATUS after $1, not $2"
-    [ "$took" -lt 500 ] || fail "$1 took $took ms to end the game"
-    [ ! -s "$WORK/stdout" ] || fail "output after $1: $(cat "$WORK/stdout")"
-    echo "ok: $1 ended the game in $took ms"
-}
-
 start_game
 expect_window "$WORK/replay/0001.png" "the title screen"
 stop_with TERM 143

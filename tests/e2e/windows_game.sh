@@ -42,15 +42,16 @@ expect_next "the prompt wiped after the save"
 cmp -s first "$WORK/replayed/first" || fail "the saved board differs from the Linux game's: $(od -An -tx1 -v first | tr -s ' \n' ' ')"
 echo "ok: the title, a jump by keys and a save of the same 98 bytes as on Linux"
 
-# F1 puts the hint in the title; the next key takes it back.
+# F1 puts the hint in the title, "Hint: thinking…" until it comes; the next
+# key takes it back.
 press F1
-titled() { [ "$(xdotool getwindowname "$WINDOW")" != Pelligran ]; }
-wait_for 5 titled || fail "F1 put no hint in the title"
-case $(xdotool getwindowname "$WINDOW") in
+answered() { title_is_not Pelligran && title_is_not "Hint: thinking…"; }
+wait_for 30 answered || fail "F1 put no hint in the title: $(title)"
+case $(title) in
 *[a-g][1-7]-[a-g][1-7]*) ;;
-*) fail "the title after F1 names no jump: $(xdotool getwindowname "$WINDOW")" ;;
+*) fail "the title after F1 names no jump: $(title)" ;;
 esac
-echo "ok: F1's hint in the title: $(xdotool getwindowname "$WINDOW")"
+echo "ok: F1's hint in the title: $(title)"
 
 # The marble at column 5, row 2 clicked, then the hole two to its left.
 recorded_last() { [ "$(sed -n '$s/^@[0-9]* //p' "$RECORDING")" = "$1" ]; }

@@ -9,14 +9,17 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <random>
 #include <set>
+#include <span>
 #include <sstream>
 #include <string>
 #include <tuple>
@@ -38,6 +41,8 @@ using namespace solve;
 using game_test::BoardText;
 
 namespace {
+
+const Bits kStart = kCrossHoles & ~bit(kCentre);
 
 Board board_of(const BoardText& rows) {
     game_test::set_board(rows);
@@ -392,6 +397,158 @@ TEST(Solver, StopsAtItsBoundWithNotKnownAndKeepsWhatItSettled) {
     EXPECT_EQ(no_search.positions_searched(), 0u);
 }
 
+TEST(Solver, StopsAtItsNextPositionOnceToldToAndAnswersWhatNeedsNoSearch) {
+    Bits grid = 0;
+    for (int c = 0; c < 7; ++c)
+        for (int r = 0; r < 7; ++r) grid |= bit(hole_index(c, r));
+    std::atomic<bool> stop{true};
+    // Boards that need a search work through no position: the grid's, far
+    // past the bound, and the cross with the top hole empty, which no game
+    // reaches. The table still answers the start.
+    Solver on_the_grid(grid, &WinnableTable::built_in(), {kSearchBound.positions, &stop});
+    EXPECT_FALSE(on_the_grid.fewest(grid & ~bit(kCentre)).has_value());
+    EXPECT_EQ(on_the_grid.positions_searched(), 0u);
+    Solver on_the_cross(kCrossHoles, &WinnableTable::built_in(), {kSearchBound.positions, &stop});
+    EXPECT_FALSE(on_the_cross.fewest(kCrossHoles & ~bit(hole_index(3, 0))).has_value());
+    EXPECT_FALSE(on_the_cross.to_one(kCrossHoles & ~bit(hole_index(3, 0)), hole_index(3, 0)).known);
+    EXPECT_EQ(on_the_cross.positions_searched(), 0u);
+    EXPECT_EQ(on_the_cross.fewest(kStart).value().marbles, 1);
+    // Let go, the same solver searches again.
+    stop = false;
+    EXPECT_TRUE(on_the_cross.to_one(kCrossHoles & ~bit(hole_index(3, 0)), hole_index(3, 0)).known);
+}
+
+// ---- The table
+
+namespace {
+
+std::string table_bytes() {
+    std::ifstream in(PELLIGRAN_WINNABLE_TABLE, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+WinnableTable table_over(const std::string& bytes) {
+    return WinnableTable(std::span(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()));
+}
+
+void put_word(std::string& bytes, std::size_t at, std::uint32_t word) {
+    for (std::size_t i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>(word >> (8 * i));
+}
+
+std::uint32_t word_at(const std::string& bytes, std::size_t at) {
+    std::uint32_t word = 0;
+    for (std::size_t i = 0; i < 4; ++i) word |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + i])) << (8 * i);
+    return word;
+}
+
+// Where the header of the table file keeps what it says of itself.
+constexpr std::size_t kLevelsSettled = 4, kSets = 8, kFirstSetHeader = 12, kSetHeader = 4 + 16 * 16;
+
+}  // namespace
+
+TEST(Table, ReadsAsItIsOrNotAtAllWhenItsHeaderDoesNotAddUp) {
+    const std::string real = table_bytes();
+    ASSERT_FALSE(table_over(real).empty());
+    const struct {
+        const char* label;
+        std::function<void(std::string&)> damage;
+    } cases[] = {
+        {"a set's fewest 0", [](std::string& b) { put_word(b, kFirstSetHeader + kSetHeader, 0); }},
+        {"a set's fewest 0xFFFFFFFF", [](std::string& b) { put_word(b, kFirstSetHeader + kSetHeader, 0xFFFFFFFF); }},
+        {"the first set's fewest 2", [](std::string& b) { put_word(b, kFirstSetHeader, 2); }},
+        {"two sets of one fewest",
+         [](std::string& b) { put_word(b, kFirstSetHeader + 2 * kSetHeader, b[kFirstSetHeader + kSetHeader]); }},
+        {"200 levels settled", [](std::string& b) { put_word(b, kLevelsSettled, 200); }},
+        {"no sets", [](std::string& b) { put_word(b, kSets, 0); }},
+        {"more sets than the file holds", [](std::string& b) { put_word(b, kSets, 0xFFFFFFFF); }},
+        {"a run longer than the file", [](std::string& b) { put_word(b, kFirstSetHeader + 8, 0xFFFFFFF0); }},
+        {"a byte more", [](std::string& b) { b += '\0'; }},
+        {"a byte less", [](std::string& b) { b.pop_back(); }},
+        {"the header alone", [](std::string& b) { b.resize(kFirstSetHeader); }},
+        {"another magic word", [](std::string& b) { b[0] = 'X'; }},
+    };
+    for (const auto& c : cases) {
+        std::string damaged = real;
+        c.damage(damaged);
+        EXPECT_TRUE(table_over(damaged).empty()) << c.label;
+    }
+}
+
+TEST(Table, ATableThatContradictsItselfLeavesTheAnswerNotKnownInsteadOfLoopingForEver) {
+    const Bits after_one = kStart ^ Jump{hole_index(1, 3), hole_index(3, 3)}.cells();
+    // The start can end in the centre, the table says, and none of the
+    // positions its jumps lead to can: the walk down the table finds no step.
+    LevelSets only_the_start(kWinnableTableLevels);
+    only_the_start[0] = {canonical(kStart, 0xFF)};
+    const std::string walk_stops = encode_winnable_table(only_the_start, {});
+    // A position a jump in leaves 3 at best, the table says, and every
+    // position after it leaves 2: the line that keeps 3 finds no step.
+    std::vector<LevelSets> leaving(4, LevelSets(kWinnableTableLevels));
+    leaving[3][1] = {canonical(after_one, 0xFF)};
+    const std::string line_stops = encode_winnable_table(only_the_start, leaving);
+    for (const auto& [label, bytes, board] : {std::tuple{"the walk", walk_stops, kStart},
+                                              std::tuple{"the line of the fewest", line_stops, after_one}}) {
+        const WinnableTable table = table_over(bytes);
+        ASSERT_FALSE(table.empty()) << label;
+        EXPECT_EQ(hint_for({kCrossHoles, board}, &table).answer, Hint::Answer::not_known) << label;
+    }
+}
+
+TEST(Table, NoDamageBehindAGoodHeaderKeepsTheSolverFromAnswering) {
+    // The start, a board of 25 marbles and boards of random play, on which
+    // such damage kept the walks down the table going for ever. Each is
+    // asked within a small bound, all a search without the table gets here;
+    // the answers given are legal.
+    std::vector<Bits> boards = {kStart, board_of({"  ooo  ", "  ooo  ", "..o.ooo", "o..oo.o", "ooooo.o", "  o.o  ",
+                                                  "  ooo  "})
+                                            .marbles};
+    std::mt19937_64 rng(28);
+    for (int jumps = 1; jumps <= 14; ++jumps)
+        for (int n = 0; n < 4; ++n) boards.push_back(random_play(rng, jumps));
+    const std::string real = table_bytes();
+    // The runs lie behind the sets' headers, set by set, 32 a set; a run's
+    // length is the second word of its entry in its set's header.
+    const std::size_t runs_start = kFirstSetHeader + kSetHeader * word_at(real, kSets);
+    const auto run_length = [&](std::size_t run) {
+        return word_at(real, kFirstSetHeader + kSetHeader * (run / 32) + 8 + 8 * (run % 32));
+    };
+    // The bytes of a level's two runs in a set.
+    const auto level_runs = [&](std::size_t set, std::size_t level) {
+        std::size_t at = runs_start;
+        for (std::size_t run = 0; run < 32 * set + 2 * level; ++run) at += run_length(run);
+        return std::pair{at, at + run_length(32 * set + 2 * level) + run_length(32 * set + 2 * level + 1)};
+    };
+    const struct {
+        const char* label;
+        std::pair<std::size_t, std::size_t> zeroed;  // or 50 bytes flipped, when empty
+    } cases[] = {
+        {"everything behind the sets' headers zeroed", {runs_start, real.size()}},
+        {"a level of the positions that end in the centre zeroed", level_runs(0, 5)},
+        {"a level of the positions that leave 3 zeroed", level_runs(1, 12)},
+        {"50 bytes flipped", {}},
+    };
+    for (const auto& c : cases) {
+        std::string damaged = real;
+        if (c.zeroed.first < c.zeroed.second) {
+            std::fill(damaged.begin() + static_cast<std::ptrdiff_t>(c.zeroed.first),
+                      damaged.begin() + static_cast<std::ptrdiff_t>(c.zeroed.second), '\0');
+        } else {
+            std::mt19937 flips(50);
+            for (int i = 0; i < 50; ++i) damaged[3000 + flips() % (damaged.size() - 3000)] ^= '\xFF';
+        }
+        const WinnableTable table = table_over(damaged);
+        ASSERT_FALSE(table.empty()) << c.label << ": the header is good, only the content is damaged";
+        for (const Bits marbles : boards) {
+            const Board b{kCrossHoles, marbles};
+            const Hint hint = hint_for(b, &table, {20000});
+            if (hint.answer == Hint::Answer::not_known || hint.answer == Hint::Answer::no_jump) continue;
+            bool legal = false;
+            for_each_jump(b, [&](Jump j) { legal = legal || (j.from == hint.next.from && j.to == hint.next.to); });
+            EXPECT_TRUE(legal) << c.label << ": " << hint_text(hint);
+        }
+    }
+}
+
 // ---- The hint
 
 namespace {
@@ -408,8 +565,6 @@ Bits after_jumps(Bits marbles, const Line& line, std::size_t jumps) {
     for (std::size_t i = 0; i < jumps; ++i) marbles ^= line[i].cells();
     return marbles;
 }
-
-const Bits kStart = kCrossHoles & ~bit(kCentre);
 
 }  // namespace
 

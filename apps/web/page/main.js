@@ -25,6 +25,7 @@ const fromProgram = {
   notice: (message) => showNotice(message.text, message.undo),
   ask: ask,
   board: hintMessage,
+  hint: hintMessage,
   boardChanged: hintMessage,
   ended: () => {
     setGameKeys([], []);

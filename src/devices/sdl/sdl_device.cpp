@@ -9,7 +9,9 @@
 
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <fcntl.h>
 #include <poll.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -19,11 +21,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <thread>
 #include <vector>
 
 #include "bgi/palette.h"
 #include "devices/frame_pacing.h"
+#include "devices/hint_title.h"
 #include "devices/input_keys.h"
 #include "devices/letterbox.h"
 #include "devices/pc_keys.h"
@@ -44,6 +48,10 @@ constexpr double kLongestUnpumpedMs = 250;
 
 // A mouse pointer left still this long over the window hides, as in games.
 constexpr double kPointerHidesAfterMs = 2000;
+
+// Under a video driver without a connection to sleep on, a wait looks this
+// often whether the hint's answer has come.
+constexpr double kHintLookMs = 20;
 
 double clock_ms() {
     static const auto epoch = std::chrono::steady_clock::now();
@@ -142,13 +150,37 @@ unsigned pc_modifiers(unsigned sdl_mod) {
 
 SDL_Rect sdl_rect(const WindowArea& area) { return {area.left, area.top, area.width, area.height}; }
 
-constexpr const char* kWindowTitle = "Pelligran";
+// A pipe that wakes the window's waits from another thread: a byte written
+// there, read again before the wait looks why it woke.
+class WakePipe {
+public:
+    WakePipe() {
+        if (pipe2(ends_.data(), O_CLOEXEC | O_NONBLOCK) != 0) ends_ = {-1, -1};
+    }
+    ~WakePipe() {
+        for (const int end : ends_)
+            if (end >= 0) close(end);
+    }
+    WakePipe(const WakePipe&) = delete;
+    WakePipe& operator=(const WakePipe&) = delete;
+
+    void wake() const { [[maybe_unused]] const ssize_t written = write(ends_[1], "", 1); }
+    void empty() const {
+        char bytes[64];
+        while (ends_[0] >= 0 && read(ends_[0], bytes, sizeof bytes) > 0) {
+        }
+    }
+    int descriptor() const { return ends_[0]; }
+
+private:
+    std::array<int, 2> ends_{-1, -1};
+};
 
 class SdlDevice final : public Device {
 public:
     bool create_window(const WindowOptions& options, std::string& why) {
         print_screen_ = options.print_screen;
-        hint_ = options.hint;
+        if (options.hints) hint_title_.emplace(options.hints, [this] { hint_answered_.wake(); });
         SDL_Rect usable{0, 0, bgi::kScreenWidth, bgi::kScreenHeight};
         SDL_GetDisplayUsableBounds(0, &usable);
         const int fitting = std::max(1, std::min(usable.w / bgi::kScreenWidth, usable.h / bgi::kScreenHeight));
@@ -212,6 +244,7 @@ private:
         const double deadline = deadline_ms == kForever ? kNever : static_cast<double>(deadline_ms);
         for (;;) {
             throw_if_stopped();
+            follow_hint();
             take_events();
             if (const auto key = keys_.next()) return key;
             const double now = elapsed_ms();
@@ -224,7 +257,7 @@ private:
             // the end this only looks for events already there.
             const double wake = std::min(
                 {ends(deadline, next_poll), pacing_.due_ms(deadline), speaker_.close_due_ms() - opened_ms_,
-                 pointer_hides_ms()});
+                 pointer_hides_ms(), hint_look_ms()});
             if (!wait_for_events(wake) && elapsed_ms() >= ends(deadline, next_poll)) return std::nullopt;
         }
     }
@@ -242,8 +275,9 @@ private:
         while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) handle(event);
     }
 
-    // Sleeps until the window system sends something, a stop signal comes,
-    // or `until`, to the microsecond; says whether SDL has events to fetch.
+    // Sleeps until the window system sends something, a stop signal or the
+    // hint's answer comes, or `until`, to the microsecond; says whether SDL
+    // has events to fetch.
     // What SDL puts off to a later pump (a focus change, the screen saver)
     // is done before a sleep, when the last pump is a while ago. A look
     // without a sleep in the same millisecond as one that found nothing is
@@ -260,7 +294,8 @@ private:
     }
 
     bool wait_on_connection(double until) {
-        std::array<pollfd, 2> ready{{{connection_, POLLIN, 0}, {stop_signal_descriptor(), POLLIN, 0}}};
+        std::array<pollfd, 3> ready{
+            {{connection_, POLLIN, 0}, {stop_signal_descriptor(), POLLIN, 0}, {hint_descriptor(), POLLIN, 0}}};
         timespec timeout{};
         const bool forever = until == kNever;
         if (!forever) {
@@ -361,12 +396,8 @@ private:
         const int scancode = key.keysym.scancode;
         const unsigned mod = pc_modifiers(key.keysym.mod);
         if (scancode == SDL_SCANCODE_F1) {
-            // Asked of the board as the game last showed it; the game gets nothing.
-            if (!key.repeat && hint_) {
-                SDL_SetWindowTitle(window_.get(), hint_(view::game_view).c_str());
-                hinting_ = true;
-                pump_due_ = true;
-            }
+            // The game gets nothing.
+            if (!key.repeat && hint_title_) set_title(hint_title_->ask(view::game_view));
             return;
         }
         title_back();
@@ -389,12 +420,30 @@ private:
         add(pc_key(scancode, mod, typed ? text.text.text : nullptr));
     }
 
-    // The title as it was before F1 put the hint there.
-    void title_back() {
-        if (!hinting_) return;
-        SDL_SetWindowTitle(window_.get(), kWindowTitle);
-        hinting_ = false;
+    // At each turn of a wait: the hint's answer once it has come, or the
+    // title back once the board asked about has changed.
+    void follow_hint() {
+        if (!hint_title_) return;
+        if (hint_title_->awaiting()) hint_answered_.empty();
+        if (const auto title = hint_title_->follow(view::game_view)) set_title(*title);
+    }
+
+    bool awaiting_hint() const { return hint_title_ && hint_title_->awaiting(); }
+
+    // The answer's pipe while one is awaited, for a wait to sleep on.
+    int hint_descriptor() const { return awaiting_hint() ? hint_answered_.descriptor() : -1; }
+
+    double hint_look_ms() const { return awaiting_hint() && connection_ < 0 ? elapsed_ms() + kHintLookMs : kNever; }
+
+    void set_title(const std::string& title) {
+        SDL_SetWindowTitle(window_.get(), title.c_str());
         pump_due_ = true;
+    }
+
+    // The title as it was before F1 put an answer there.
+    void title_back() {
+        if (!hint_title_) return;
+        if (const auto title = hint_title_->key_or_click()) set_title(*title);
     }
 
     void add(std::optional<std::uint16_t> key) {
@@ -443,8 +492,8 @@ private:
     std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)> picture_{nullptr, &SDL_FreeSurface};
     Speaker speaker_{sdl_audio()};
     std::function<void(const bgi::Frame&)> print_screen_;
-    std::function<std::string(const view::GameView&)> hint_;
-    bool hinting_ = false;  // the title holds the hint
+    WakePipe hint_answered_;               // outlives the hint's title, which wakes through it
+    std::optional<HintTitle> hint_title_;  // with the program's hints
     InputKeys keys_;
     double pointer_moved_ms_ = 0;
     bool pointer_shown_ = true;

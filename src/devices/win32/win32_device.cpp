@@ -16,9 +16,11 @@
 #include <csignal>
 #include <cstdio>
 #include <limits>
+#include <optional>
 
 #include "bgi/palette.h"
 #include "devices/frame_pacing.h"
+#include "devices/hint_title.h"
 #include "devices/input_keys.h"
 #include "devices/letterbox.h"
 #include "devices/pc_keys.h"
@@ -38,7 +40,6 @@ constexpr double kNever = FramePacing::kNever;
 constexpr double kPointerHidesAfterMs = 2000;
 
 constexpr wchar_t kWindowClass[] = L"Pelligran";
-constexpr wchar_t kWindowTitle[] = L"Pelligran";
 constexpr DWORD kWindowStyle = WS_OVERLAPPEDWINDOW;
 
 // A stop from the console's handler, which runs on a thread of its own,
@@ -122,6 +123,7 @@ public:
     }
 
     ~Win32Device() override {
+        hint_title_.reset();  // no answer posted to the window once it goes
         if (window_) DestroyWindow(window_);
     }
     Win32Device(const Win32Device&) = delete;
@@ -129,7 +131,6 @@ public:
 
     bool create_window(const WindowOptions& options, std::string& why) {
         print_screen_ = options.print_screen;
-        hint_ = options.hint;
         be_dpi_aware();
         const HINSTANCE instance = GetModuleHandleW(nullptr);
         WNDCLASSEXW type{};
@@ -152,12 +153,16 @@ public:
             std::max(1, std::min((work_w - frame_w) / bgi::kScreenWidth, (work_h - frame_h) / bgi::kScreenHeight));
         const int scale = options.scale > 0 ? options.scale : fitting;
         const int w = bgi::kScreenWidth * scale + frame_w, h = bgi::kScreenHeight * scale + frame_h;
-        window_ = CreateWindowExW(0, kWindowClass, kWindowTitle, kWindowStyle, work.left + std::max(0, (work_w - w) / 2),
-                                  work.top + std::max(0, (work_h - h) / 2), w, h, nullptr, nullptr, instance, this);
+        window_ = CreateWindowExW(0, kWindowClass, formats::utf16_of(kWindowTitle).c_str(), kWindowStyle,
+                                  work.left + std::max(0, (work_w - w) / 2), work.top + std::max(0, (work_h - h) / 2), w,
+                                  h, nullptr, nullptr, instance, this);
         if (!window_) {
             why = "cannot open a window (error " + std::to_string(GetLastError()) + ")";
             return false;
         }
+        // An answer found on the worker's thread ends the wait with a message.
+        const HWND window = window_;
+        if (options.hints) hint_title_.emplace(options.hints, [window] { PostMessageW(window, WM_NULL, 0, 0); });
         if (options.full_screen) toggle_full_screen();
         ShowWindow(window_, SW_SHOW);
         opened_ms_ = clock_.now_ms();
@@ -196,6 +201,7 @@ private:
         const double deadline = deadline_ms == kForever ? kNever : static_cast<double>(deadline_ms);
         for (;;) {
             throw_if_stopped();
+            follow_hint();
             take_messages();
             if (const auto key = keys_.next()) return key;
             const double now = elapsed_ms();
@@ -325,11 +331,8 @@ private:
         if (usage == usb::NONE) return;
         const unsigned modifiers = held_modifiers();
         if (usage == usb::F1) {
-            // Asked of the board as the game last showed it; the game gets nothing.
-            if (!repeat && hint_) {
-                SetWindowTextW(window_, formats::utf16_of(hint_(view::game_view)).c_str());
-                hinting_ = true;
-            }
+            // The game gets nothing.
+            if (!repeat && hint_title_) set_title(hint_title_->ask(view::game_view));
             return;
         }
         title_back();
@@ -362,11 +365,19 @@ private:
         if (print_screen_) print_screen_(pacing_.shown());
     }
 
-    // The title as it was before F1 put the hint there.
+    // At each turn of a wait: the hint's answer once it has come, or the
+    // title back once the board asked about has changed.
+    void follow_hint() {
+        if (!hint_title_) return;
+        if (const auto title = hint_title_->follow(view::game_view)) set_title(*title);
+    }
+
+    void set_title(const std::string& title) { SetWindowTextW(window_, formats::utf16_of(title).c_str()); }
+
+    // The title as it was before F1 put an answer there.
     void title_back() {
-        if (!hinting_) return;
-        SetWindowTextW(window_, kWindowTitle);
-        hinting_ = false;
+        if (!hint_title_) return;
+        if (const auto title = hint_title_->key_or_click()) set_title(*title);
     }
 
     void add(std::optional<std::uint16_t> key) {
@@ -462,8 +473,7 @@ private:
     FramePacing pacing_;
     Speaker speaker_{waveout_audio()};
     std::function<void(const bgi::Frame&)> print_screen_;
-    std::function<std::string(const view::GameView&)> hint_;
-    bool hinting_ = false;  // the title holds the hint
+    std::optional<HintTitle> hint_title_;  // with the program's hints
     InputKeys keys_;
     double pointer_moved_ms_ = 0;
     bool pointer_shown_ = true;
