@@ -19,11 +19,14 @@ using formats::prompt_name_for;
 
 const std::string k300(300, 'a');
 
-const struct {
+// A name, or text typed, and what it gives the prompt.
+struct Spelled {
     const char* label;
     std::string name;
     std::string expected;
-} kNames[] = {
+};
+
+const Spelled kNames[] = {
     {"a name the prompt takes", "game1", "game1"},
     {"punctuation the keys type", "a-b_c.d+e~f!@#$%^&()[]{};',=", "a-b_c.d+e~f!@#$%^&()[]{};',="},
     {"dots inside", "a..b", "a..b"},
@@ -92,6 +95,27 @@ TEST(BoardName, TheGameSavesUnderTheGivenNameTypedAtThePrompt) {
         fs::remove(folder / name);
     }
     fs::remove_all(folder);
+}
+
+// A phone's keyboard types into the page's name field without keys: what
+// the prompt is given of it, each accented letter as an upload spells it.
+TEST(BoardName, TextTypedWithoutKeysIsSpelledAsUploadsSpellItsLetters) {
+    const Spelled cases[] = {
+        {"ASCII as it is, blanks and all", "my game.1 ", "my game.1 "},
+        {"an accented letter", "phon\xc3\xa9" "1", "phone1"},
+        {"an accent written after its letter", "e\xcc\x81", "e"},
+        {"letters spelled with two", "\xc3\x9f\xc3\x86", "ssAE"},
+        {"a sign without a spelling, each one", "\xc3\xb7\xc3\xb7", "__"},
+        {"letters no key types", "\xe6\xa3\x8b", "_"},
+        {"an emoji", "\xf0\x9f\x8e\x89", "_"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(formats::typable_text(c.name), c.expected) << c.label;
+        // Each accented letter the same as in a name brought in.
+        if (c.name.find(' ') == std::string::npos && c.expected.find('_') == std::string::npos) {
+            EXPECT_EQ(prompt_name_for(c.name), c.expected) << c.label;
+        }
+    }
 }
 
 }  // namespace

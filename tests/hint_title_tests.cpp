@@ -16,6 +16,7 @@ namespace {
 
 using devices::HintTitle;
 using view::GameView;
+using view::Screen;
 using view::Waiting;
 
 const std::string kThinking = "Hint: thinking\u2026";
@@ -37,9 +38,10 @@ struct HeldHints final : devices::Hints {
     void call_when_answered(std::function<void()> woken) override { wake = std::move(woken); }
 };
 
-GameView view_of(Waiting waiting, int first_cell) {
+GameView view_of(Waiting waiting, int first_cell, Screen screen = Screen::playfield) {
     GameView shown;
     shown.waiting = waiting;
+    shown.screen = screen;
     shown.board[0][0] = static_cast<std::int16_t>(first_cell);
     return shown;
 }
@@ -51,18 +53,21 @@ protected:
     HintTitle title_{hints_, [this] { ++woken_; }};
 };
 
-TEST_F(F1Title, BeforeTheGameLoopsFirstWaitThereIsNoGameToAsk) {
-    // The title screen, its wipe and the playfield drawn.
-    for (const Waiting waiting : {Waiting::any_key, Waiting::nothing}) {
-        EXPECT_EQ(title_.ask(view_of(waiting, 1)), "The hint answers during a game.");
-        EXPECT_EQ(title_.key_or_click(), devices::kWindowTitle);
+TEST_F(F1Title, BeforeTheGameTakesThePlayfieldThereIsNoGameToAsk) {
+    // Nothing up yet; the title screen, its wipe and the playfield drawn under it.
+    for (const Screen screen : {Screen::none, Screen::title}) {
+        for (const Waiting waiting : {Waiting::any_key, Waiting::nothing}) {
+            EXPECT_EQ(title_.ask(view_of(waiting, 1, screen)), "The hint answers during a game.");
+            EXPECT_EQ(title_.key_or_click(), devices::kWindowTitle);
+        }
     }
     EXPECT_TRUE(hints_->asked.empty());
-    // Once the loop has waited, the rating and the last wait are asked about too.
-    title_.follow(view_of(Waiting::play, 1));
+    // Then the rating and the text screen after the game are asked about too.
     hints_->answers[1] = "No jump is left.";
-    EXPECT_EQ(title_.ask(view_of(Waiting::any_key, 1)), "No jump is left.");
-    EXPECT_EQ(hints_->asked, std::vector<int>{1});
+    for (const Screen screen : {Screen::playfield, Screen::text}) {
+        EXPECT_EQ(title_.ask(view_of(Waiting::any_key, 1, screen)), "No jump is left.");
+    }
+    EXPECT_EQ(hints_->asked, (std::vector<int>{1, 1}));
 }
 
 TEST_F(F1Title, AKnownAnswerComesAtOnceAndTheNextKeyPutsThePlainTitleBack) {

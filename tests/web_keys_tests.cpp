@@ -7,6 +7,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "devices/pc_keys.h"
 #include "devices/web_keys.h"
@@ -39,9 +40,8 @@ TEST(WebKeys, CodeNamesAreTheKeyTablesUsbPositions) {
     for (const auto& c : cases) EXPECT_EQ(devices::usage_of_code(c.code), c.usage) << c.code;
 }
 
-// The page keeps exactly these keys from the browser.
-TEST(WebKeys, TheNamesListedAreEveryCodeWithAPcKeyAndTheTextKeys) {
-    const std::string names = devices::key_code_names();
+// The usages of the names listed, each once.
+std::set<int> usages_named(const std::string& names) {
     std::set<int> named;
     for (std::size_t at = 0; at <= names.size();) {
         const std::size_t end = std::min(names.find(' ', at), names.size());
@@ -51,15 +51,32 @@ TEST(WebKeys, TheNamesListedAreEveryCodeWithAPcKeyAndTheTextKeys) {
         EXPECT_TRUE(named.insert(usage).second) << "'" << name << "' is listed twice";
         at = end + 1;
     }
-    // Every key of the PC key table, with or without Shift, is kept.
+    return named;
+}
+
+// The page keeps exactly these keys from the browser.
+TEST(WebKeys, TheNamesListedAreEveryCodeWithAPcKeyAndTheTextKeys) {
+    const std::set<int> reading = usages_named(devices::key_code_names(true));
+    const std::set<int> named = usages_named(devices::key_code_names(false));
+    // Every key of the PC key table, with or without Shift, is kept; Tab
+    // only while the console reads a line, else it moves the page's focus.
     for (int usage = 1; usage < 0xE0; ++usage) {
-        if (devices::pc_key(usage, 0, nullptr) || devices::pc_key(usage, devices::kLeftShift, nullptr)) {
-            EXPECT_TRUE(named.count(usage)) << "usage 0x" << std::hex << usage;
-        }
+        if (usage == devices::usb::NONUSHASH) continue;  // a page names the ISO # key Backslash
+        bool gives_key = false;
+        for (const unsigned held : {0U, unsigned{devices::kLeftShift}, unsigned{devices::kNumLock}})
+            for (const char* text : {static_cast<const char*>(nullptr), "x"})
+                gives_key |= devices::pc_key(usage, held, text).has_value();
+        const bool page_key = usage == devices::usb::F11;
+        EXPECT_EQ(reading.count(usage) == 1, gives_key || page_key) << "usage 0x" << std::hex << usage;
+        EXPECT_EQ(named.count(usage) == 1, (gives_key || page_key) && usage != devices::usb::TAB)
+            << "usage 0x" << std::hex << usage;
     }
+    const std::string names = " " + devices::key_code_names(false) + " ";
     for (const char* name : {"KeyA", "Digit0", "Enter", "F11", "ArrowUp", "Numpad5", "IntlBackslash"})
-        EXPECT_NE(names.find(name), std::string::npos) << name;
-    EXPECT_EQ(names.find("Shift"), std::string::npos);
+        EXPECT_NE(names.find(std::string(" ") + name + " "), std::string::npos) << name;
+    // Keys of neither the game nor the page stay the browser's.
+    for (const char* name : {"Tab", "F12", "CapsLock", "NumLock", "ScrollLock", "Pause", "PrintScreen", "ShiftLeft"})
+        EXPECT_EQ(names.find(std::string(" ") + name + " "), std::string::npos) << name;
 
     // With Ctrl or Alt these give nothing, so the browser keeps its zoom and tabs.
     const std::string text = " " + devices::text_key_code_names() + " ";
@@ -135,6 +152,51 @@ TEST(WebKeys, AModifierReleasedWithoutTheFocusIsNotHeld) {
     EXPECT_EQ(show(keyboard.key_down("KeyA", "a", false, false, false)), "0x1E61");
     keyboard.key_down("AltLeft", "Alt", false, false, true);
     EXPECT_EQ(show(keyboard.key_down("KeyA", "a", false, false, true)), "0x1E00");
+}
+
+TEST(WebKeys, TabIsTheGamesOnlyWhileALineIsRead) {
+    BrowserKeyboard keyboard;
+    EXPECT_EQ(show(keyboard.key_down("Tab", "Tab", false, false, false)), "none");
+    EXPECT_EQ(show(keyboard.key_down("Tab", "Tab", true, false, false)), "none") << "Shift+Tab";
+    keyboard.set_reading_line(true);
+    EXPECT_EQ(show(keyboard.key_down("Tab", "Tab", false, false, false)), "0x0F09");
+    keyboard.set_reading_line(false);
+    EXPECT_EQ(show(keyboard.key_down("Tab", "Tab", false, false, false)), "none");
+}
+
+// What a phone's keyboard leaves in the name field, change by change, and
+// the keys the prompt gets for each: an accented letter as its plain one,
+// each taken back with as many Backspaces as it gave keys.
+TEST(WebKeys, TheNameFieldsChangesGoToThePromptAsKeysItsAccentsFolded) {
+    const std::string bs = "0x0E08";
+    const struct {
+        const char* field;
+        std::vector<std::string> keys;
+    } steps[] = {
+        {"gam", {"0x0067", "0x0061", "0x006D"}},
+        {"gamx", {"0x0078"}},
+        {"gam", {bs}},  // taken back
+        {"game 1", {"0x0065", "0x0020", "0x0031"}},
+        {"phon\xc3\xa9", {bs, bs, bs, bs, bs, bs, "0x0070", "0x0068", "0x006F", "0x006E", "0x0065"}},  // a whole word
+        {"phon\xc3\xa9" "1", {"0x0031"}},
+        {"phon\xc3\xa9", {bs}},
+        {"phon", {bs}},                               // the accented letter gave one key
+        {"pho\xc3\xa6", {bs, "0x0061", "0x0065"}},   // one spelled with two
+        {"pho", {bs, bs}},
+        {"pho\xe6\xa3\x8b", {"0x005F"}},            // no spelling: "_"
+        {"", {bs, bs, bs, bs}},
+    };
+    devices::NameField field;
+    for (const auto& step : steps) {
+        std::vector<std::string> keys;
+        for (const std::uint16_t key : field.changed_to(step.field)) keys.push_back(show(key));
+        EXPECT_EQ(keys, step.keys) << "'" << step.field << "'";
+    }
+    field.changed_to("ab");
+    field.clear();
+    std::vector<std::string> keys;
+    for (const std::uint16_t key : field.changed_to("x")) keys.push_back(show(key));
+    EXPECT_EQ(keys, std::vector<std::string>{"0x0078"}) << "a field shown anew holds nothing typed";
 }
 
 TEST(WebKeys, F11AndAltEnterAreThePagesFullScreenKeys) {

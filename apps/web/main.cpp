@@ -9,6 +9,8 @@
 
 #include <string>
 
+#include "devices/hint_title.h"
+#include "devices/narration.h"
 #include "devices/web/web_device.h"
 #include "formats/board_file.h"
 #include "formats/board_folder.h"
@@ -77,6 +79,36 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* pelligran_board() {
     rows.clear();
     for (const std::string& row : formats::picture_of_cells(view::game_view.board)) rows += row;
     return rows.c_str();
+}
+
+// What the hint says before a game, as a window's title does; "" once the
+// game has a board to ask about.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* pelligran_hint_before_a_game() {
+    return devices::before_a_game(view::game_view) ? devices::kHintBeforeAGame : "";
+}
+
+// What the page says aloud: the news of the game's view since the last
+// call ("" when a player would see nothing new), and the board on demand.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* pelligran_news() {
+    static devices::Narration narration;
+    static std::string words;
+    words = narration.news(view::game_view);
+    return words.c_str();
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE const char* pelligran_board_aloud() {
+    static std::string words;
+    words = devices::board_aloud(view::game_view);
+    return words.c_str();
+}
+
+// The columns of the screen a narrow page may show alone, "left right": the
+// main window's edges, within which every text of the title, the playfield
+// and its dialogs lies, and the prompt with a name of up to 33 characters;
+// the whole width for the text screen after the game, whose lines start at
+// its left edge.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* pelligran_shown_columns() {
+    return view::game_view.screen == view::Screen::text ? "0 639" : "145 505";
 }
 
 int main() {

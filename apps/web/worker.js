@@ -21,8 +21,23 @@ function sendBoardIfChanged() {
   followBoard.last = board;
 }
 
+// What the page says aloud, and the columns of the screen it may show alone,
+// from the program's view as each wait begins; the blink's waits find
+// nothing new to say.
+var shownColumns = null;
+function tellView() {
+  var words = askProgram("pelligran_news");
+  if (words) postMessage({type: "say", text: words});
+  var columns = askProgram("pelligran_shown_columns");
+  if (columns === shownColumns) return;
+  shownColumns = columns;
+  var edges = columns.split(" ").map(Number);
+  postMessage({type: "shownColumns", left: edges[0], right: edges[1]});
+}
+
 var wakeFromSleep = null;
 Module.sleep = function (ms) {
+  tellView();
   if (followBoard.on) sendBoardIfChanged();
   return new Promise(function (resolve) {
     var timer = null;
@@ -120,6 +135,8 @@ onmessage = function (event) {
       [message.code, message.key, message.shift, message.ctrl, message.alt, message.repeat]);
   } else if (message.type === "keyup") {
     Module.ccall("pelligran_key_up", null, ["string"], [message.code]);
+  } else if (message.type === "nameField") {
+    Module.ccall("pelligran_name_field", null, ["string"], [message.text]);
   } else if (message.type === "pointerdown") {
     Module.ccall("pelligran_pointer_down", null, ["number", "number"], [message.x, message.y]);
   } else if (message.type === "pointerup") {
@@ -132,9 +149,14 @@ onmessage = function (event) {
     deleteSavedGame(message.name);
   } else if (message.type === "putBackClassicBoards") {
     putBackClassicBoardsAsked(message.replace);
+  } else if (message.type === "readBoard") {
+    postMessage({type: "say", text: askProgram("pelligran_board_aloud")});
   } else if (message.type === "board") {
-    // Read, not asked of the game: the hint sends it nothing.
-    postMessage({type: "board", board: askProgram("pelligran_board"), id: message.id});
+    // Read, not asked of the game: the hint sends it nothing. Before a
+    // game there is no board to ask the solver about.
+    var before = askProgram("pelligran_hint_before_a_game");
+    if (before) postMessage({type: "hint", text: before, id: message.id});
+    else postMessage({type: "board", board: askProgram("pelligran_board"), id: message.id});
   } else if (message.type === "readIn") {
     // Back from the browser's page cache, where the other tabs went unheard.
     savedGames.readingIn = savedGames.readingIn.then(readIn).then(sendSavedGames, function () {});

@@ -8,7 +8,6 @@ namespace devices {
 namespace {
 
 constexpr char kThinkingTitle[] = "Hint: thinking\u2026";
-constexpr char kBeforeAGameTitle[] = "The hint answers during a game.";
 
 }  // namespace
 
@@ -19,10 +18,9 @@ HintTitle::HintTitle(std::shared_ptr<Hints> hints, std::function<void()> wake) :
 HintTitle::~HintTitle() { hints_->call_when_answered({}); }
 
 std::string HintTitle::ask(const view::GameView& shown) {
-    game_began_ = game_began_ || shown.waiting == view::Waiting::play;
-    if (!game_began_) {
+    if (before_a_game(shown)) {
         state_ = State::answer;
-        return kBeforeAGameTitle;
+        return kHintBeforeAGame;
     }
     asked_ = shown;
     const std::optional<std::string> answer = hints_->ask(asked_);
@@ -31,7 +29,6 @@ std::string HintTitle::ask(const view::GameView& shown) {
 }
 
 std::optional<std::string> HintTitle::follow(const view::GameView& shown) {
-    game_began_ = game_began_ || shown.waiting == view::Waiting::play;
     if (state_ != State::thinking) return std::nullopt;
     if (std::memcmp(shown.board, asked_.board, sizeof asked_.board) != 0) {
         state_ = State::plain;

@@ -16,6 +16,14 @@ namespace devices {
 // The window's title when it holds no hint.
 inline constexpr char kWindowTitle[] = "Pelligran";
 
+// F1 before a game, in a window's title or below the page's screen: until
+// the game's loop takes over the playfield there is no board of a game to
+// ask about.
+inline constexpr char kHintBeforeAGame[] = "The hint answers during a game.";
+inline bool before_a_game(const view::GameView& shown) {
+    return shown.screen == view::Screen::none || shown.screen == view::Screen::title;
+}
+
 // F1's answers, found off the game's thread: a window asks from its waits
 // and never waits for one.
 class Hints {
@@ -40,8 +48,6 @@ public:
     HintTitle& operator=(const HintTitle&) = delete;
 
     // F1, asked of the board as the game last showed it: the title now.
-    // Before the game's loop has first waited for a key there is no board
-    // of a game to ask about.
     std::string ask(const view::GameView& shown);
     // At each turn of the window's waits: the title, when it is to change.
     std::optional<std::string> follow(const view::GameView& shown);
@@ -55,8 +61,7 @@ private:
 
     std::shared_ptr<Hints> hints_;
     State state_ = State::plain;
-    view::GameView asked_;     // the view the hint was last asked about
-    bool game_began_ = false;  // the game has waited for a key of its loop
+    view::GameView asked_;  // the view the hint was last asked about
 };
 
 }  // namespace devices

@@ -218,6 +218,10 @@ bool is_text_key(int usage) {
     return usage >= 0 && static_cast<std::size_t>(usage) < kRowCount && kRows[usage].kind == Kind::Text;
 }
 
+bool gives_pc_key(int usage) {
+    return usage >= 0 && static_cast<std::size_t>(usage) < kRowCount && kRows[usage].kind != Kind::None;
+}
+
 bool is_window_key(int usage, unsigned modifiers) {
     if (usage == usb::F11) return true;
     const bool enter = usage == usb::RETURN || usage == usb::KP_ENTER;

@@ -47,6 +47,10 @@ std::optional<std::uint16_t> pc_key(int usage, unsigned modifiers, const char* t
 // gives no PC key (the digits and the punctuation).
 bool is_text_key(int usage);
 
+// Whether the key `usage` ever gives a PC key; F11, F12, the lock keys,
+// Pause and Print Screen never do.
+bool gives_pc_key(int usage);
+
 // F11 and Alt+Enter switch the screen to and from full screen; the program
 // never sees them.
 bool is_window_key(int usage, unsigned modifiers);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "devices/pc_keys.h"
+#include "formats/board_name.h"
 
 namespace devices {
 
@@ -102,8 +103,11 @@ std::string code_names(Keep keep) {
 
 }  // namespace
 
-std::string key_code_names() {
-    return code_names([](int) { return true; });
+std::string key_code_names(bool reading_line) {
+    return code_names([reading_line](int usage) {
+        if (usage == usb::TAB) return reading_line;
+        return gives_pc_key(usage) || is_window_key(usage, 0);
+    });
 }
 
 std::string text_key_code_names() { return code_names(is_text_key); }
@@ -135,7 +139,7 @@ std::optional<std::uint16_t> BrowserKeyboard::key_down(std::string_view code, st
     const int usage = usage_of_code(code);
     const unsigned flags = modifiers(code, key, shift, ctrl, alt);
     full_screen_key_ = is_window_key(usage, flags);
-    if (full_screen_key_) return std::nullopt;
+    if (full_screen_key_ || (usage == usb::TAB && !reading_line_)) return std::nullopt;
     // A code of no PC key with a character is text that came without a key,
     // as a phone's keyboard types it into a field.
     const std::string text = is_one_character(key) ? std::string(key) : std::string();
@@ -143,5 +147,34 @@ std::optional<std::uint16_t> BrowserKeyboard::key_down(std::string_view code, st
 }
 
 void BrowserKeyboard::key_up(std::string_view code) { held_ &= ~modifier_flag(code); }
+
+std::vector<std::uint16_t> NameField::changed_to(std::string_view text) {
+    std::vector<std::string> characters;
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t end = at + 1;
+        while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) ++end;
+        characters.emplace_back(text.substr(at, end - at));
+        at = end;
+    }
+    std::size_t same = 0;
+    while (same < typed_.size() && same < characters.size() && typed_[same].character == characters[same]) ++same;
+    std::vector<std::uint16_t> keys;
+    for (std::size_t i = same; i < typed_.size(); ++i) {
+        keys.insert(keys.end(), typed_[i].keys, *pc_key(usb::BACKSPACE, 0, nullptr));
+    }
+    typed_.resize(same);
+    for (std::size_t i = same; i < characters.size(); ++i) {
+        std::size_t given = 0;
+        for (const char ch : formats::typable_text(characters[i])) {
+            const char one[2] = {ch, '\0'};
+            if (const auto key = pc_key(usb::NONE, 0, one)) {
+                keys.push_back(*key);
+                ++given;
+            }
+        }
+        typed_.push_back({characters[i], given});
+    }
+    return keys;
+}
 
 }  // namespace devices

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace devices {
 
@@ -15,10 +16,13 @@ namespace devices {
 // "Numpad8"), or 0 for a name the PC keyboard has no key for.
 int usage_of_code(std::string_view code);
 
-// The KeyboardEvent.code names of every key that has a PC key, and of
-// those that are text keys, one space between names: a page keeps these
-// keys from the browser, but not a text key with Ctrl or Alt (zoom, tabs).
-std::string key_code_names();
+// The KeyboardEvent.code names of the keys the page keeps from the browser,
+// one space between names: those that give a PC key, and F11, its full-screen
+// key. Tab only while the console reads a line (`reading_line`): else it is
+// the browser's, which moves the focus. F12, the lock keys, Pause and Print
+// Screen give no key and stay the browser's.
+std::string key_code_names(bool reading_line);
+// Of those, the text keys: with Ctrl or Alt the browser's (zoom, tabs).
 std::string text_key_code_names();
 
 // The modifier flags of the key table, kept from the modifier keys' own
@@ -36,11 +40,34 @@ public:
     // Whether the last keydown was F11 or Alt+Enter, the page's full-screen keys.
     bool full_screen_key() const { return full_screen_key_; }
 
+    // While the console reads a line Tab is the game's; else it gives no key.
+    void set_reading_line(bool reading) { reading_line_ = reading; }
+
 private:
     unsigned modifiers(std::string_view code, std::string_view key, bool shift, bool ctrl, bool alt) const;
 
     unsigned held_ = 0;  // modifier keys down, as the key table's flags
     bool full_screen_key_ = false;
+    bool reading_line_ = false;
+};
+
+// The page's name field, where a phone's keyboard types: each change of what
+// it holds, as the keys that make the same change at the prompt. A character
+// beyond ASCII is typed as formats::typable_text spells it (an accented
+// letter as its plain letter), and taken back with a Backspace for each key
+// it gave.
+class NameField {
+public:
+    std::vector<std::uint16_t> changed_to(std::string_view text);
+    // The field is shown empty for a new line.
+    void clear() { typed_.clear(); }
+
+private:
+    struct Typed {
+        std::string character;  // as the field holds it, UTF-8
+        std::size_t keys;       // the keys it gave the prompt
+    };
+    std::vector<Typed> typed_;
 };
 
 }  // namespace devices

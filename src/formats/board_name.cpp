@@ -60,6 +60,18 @@ bool typed_whole(char32_t c) { return c > 0x20 && c < 0x7F; }
 // Accents that follow their letter, as some systems write an accented name.
 bool combining_accent(char32_t c) { return c >= 0x300 && c < 0x370; }
 
+// Appends the prompt's spelling of `c`, one a key types whole or an accented
+// letter; false for a character with none.
+bool append_spelling(char32_t c, std::string& typed) {
+    if (typed_whole(c)) {
+        typed.push_back(static_cast<char>(c));
+        return true;
+    }
+    const std::string_view spelling = latin_spelling(c);
+    typed.append(spelling);
+    return !spelling.empty();
+}
+
 // Extensions longer than this are taken as part of the name.
 constexpr std::size_t kLongestKeptExtension = 16;
 
@@ -78,11 +90,7 @@ std::string prompt_name_for(std::string_view name) {
     for (std::size_t at = 0; at < name.size();) {
         const char32_t c = next_code_point(name, at);
         if (combining_accent(c)) continue;
-        if (typed_whole(c)) {
-            typed.push_back(static_cast<char>(c));
-        } else if (const std::string_view spelling = latin_spelling(c); !spelling.empty()) {
-            typed.append(spelling);
-        } else {
+        if (!append_spelling(c, typed)) {
             if (!in_run) typed.push_back('_');
             in_run = true;
             continue;
@@ -100,6 +108,19 @@ std::string prompt_name_for(std::string_view name) {
             typed.erase(kLongestBoardName - extension, typed.size() - kLongestBoardName);
         } else {
             typed.resize(kLongestBoardName);
+        }
+    }
+    return typed;
+}
+
+std::string typable_text(std::string_view text) {
+    std::string typed;
+    for (std::size_t at = 0; at < text.size();) {
+        const char32_t c = next_code_point(text, at);
+        if (c < 0x80) {
+            typed.push_back(static_cast<char>(c));
+        } else if (!combining_accent(c) && !append_spelling(c, typed)) {
+            typed.push_back('_');
         }
     }
     return typed;

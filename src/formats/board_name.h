@@ -21,4 +21,10 @@ constexpr std::size_t kLongestBoardName = 255;
 // extension; "board" when nothing is left.
 std::string prompt_name_for(std::string_view name);
 
+// Text typed without keys, as a phone's keyboard types into the page's name
+// field, as the prompt is given it: ASCII as it is, and each character
+// beyond it as prompt_name_for spells it (an accented letter as its plain
+// letter, an accent written apart dropped), or "_" where it has no spelling.
+std::string typable_text(std::string_view text);
+
 }  // namespace formats

@@ -25,7 +25,7 @@ int finish() {
     win("Exit ?", 220, 155, 425, 240, 1);
     settextstyle(TRIPLEX_FONT, HORIZ_DIR, 1);
     setcolor(1);
-    outtextxy(240, 180, "Play Again [y/n] :");
+    outtextxy(240, 180, formats::kPlayAgain);
     set_view(view::Waiting::yes_or_no);
     answer = pc::getch();
     setfillstyle(SOLID_FILL, CYAN);

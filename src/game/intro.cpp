@@ -38,6 +38,7 @@ void Intro() {
     settextstyle(TRIPLEX_FONT, HORIZ_DIR, 4);
     setcolor(15);
     outtextxy(160, 300, "BY : Tavrek Kestro");
+    set_view_screen(view::Screen::title);
     set_view(view::Waiting::any_key);
     pc::getch();
     set_view(view::Waiting::nothing);

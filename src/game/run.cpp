@@ -17,6 +17,7 @@ void game_main() {
     // Drawn full with the rest, then emptied, before the first key.
     Marble(320, 220, 0);
     board[3][3] = 0;
+    set_view_screen(view::Screen::playfield);
     Init();
     // Two black wipes: outlines closing in on a strip round the centre, then
     // that strip closing from both ends. The game loop left COPY_PUT.
@@ -31,6 +32,7 @@ void game_main() {
         pc::delay(8);
     }
     closegraph();
+    set_view_screen(view::Screen::text);
     pc::printf("\t\tPelligran\n\n");
     pc::printf("By : Tavrek Kestro\n");
     pc::printf("email : tavrek.kestro@pelligran.example\n\tpelligran@lists.pelligran.example");

@@ -47,6 +47,7 @@ void reset_game_state() {
     marble = 32;
     marble_color = 12;
     set_view(view::Waiting::nothing);
+    set_view_screen(view::Screen::none);
 }
 
 int GetXY(int X, int Y) { return cell_at(X, Y) ? 1 : 0; }
@@ -81,6 +82,8 @@ void set_view(view::Waiting waiting) {
     shown.cursor_y = y;
     std::memcpy(shown.board, board, sizeof board);
 }
+
+void set_view_screen(view::Screen screen) { view::game_view.screen = screen; }
 
 int count_marbles() {
     int n = 0;

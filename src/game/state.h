@@ -24,3 +24,5 @@ int count_marbles();  // cells holding exactly 1, all 49 of them
 // Shows the devices what the game now waits for, with the cursor and the
 // board as they stand (view/game_view.h): a line before each key read.
 void set_view(view::Waiting waiting);
+// Shows them which screen the game has just put up.
+void set_view_screen(view::Screen screen);

@@ -16,6 +16,7 @@
 #include "pc/machine.h"
 #include "pc/pc.h"
 #include "pc/run.h"
+#include "view/game_view.h"
 
 namespace {
 
@@ -38,6 +39,7 @@ using CellPixels = std::array<std::uint8_t, kCellWidth * kCellHeight>;
 // what the character left there, so that it can be taken back.
 struct DrawnCell {
     int col, row;
+    unsigned char ch;
     CellPixels under, drawn;
 };
 
@@ -127,7 +129,7 @@ void put_char(unsigned char ch) {
         console.text[console.row - 1][console.col - 1] = ch;
     } else {
         DrawnCell& cell = console.drawn.emplace_back(
-            DrawnCell{console.col, console.row, cell_pixels(console.col, console.row), {}});
+            DrawnCell{console.col, console.row, ch, cell_pixels(console.col, console.row), {}});
         bgi::draw_console_char((console.col - 1) * kCellWidth, (console.row - 1) * kCellHeight, ch,
                                     kGraphicsTextColor);
         cell.drawn = cell_pixels(console.col, console.row);
@@ -135,9 +137,34 @@ void put_char(unsigned char ch) {
     if (++console.col > kColumns) new_line();
 }
 
+// The rows of text on the screen that hold any, for the view: the text
+// screen's, or the characters written over the graphics screen since the
+// last erase, each row without the blanks around it.
+void show_text_in_view() {
+    std::array<std::string, kGraphicsRows> rows;
+    if (console.mode == Mode::text) {
+        for (int r = 0; r < kTextRows; ++r) rows[r].assign(console.text[r].begin(), console.text[r].end());
+    } else {
+        for (const DrawnCell& cell : console.drawn) {
+            std::string& row = rows[cell.row - 1];
+            if (row.size() < static_cast<std::size_t>(cell.col)) row.resize(cell.col, ' ');
+            row[cell.col - 1] = static_cast<char>(cell.ch);
+        }
+    }
+    std::string& text = view::game_view.console_text;
+    text.clear();
+    for (const std::string& row : rows) {
+        const std::size_t first = row.find_first_not_of(' ');
+        if (first == std::string::npos) continue;
+        if (!text.empty()) text += '\n';
+        text.append(row, first, row.find_last_not_of(' ') + 1 - first);
+    }
+}
+
 // The text screen is drawn from its cells once a piece of text is written.
 void show_text_screen() {
     if (console.mode == Mode::text) render_text_screen();
+    show_text_in_view();
 }
 
 // Where a typed character began, so that Backspace can take it back whole
@@ -155,6 +182,7 @@ void take_back_typed(const TypedChar& typed) {
         console.text[console.row - 1][console.col - 1] = ' ';
         render_text_screen();
     }
+    show_text_in_view();
 }
 
 void echo(unsigned char ch) {
@@ -208,7 +236,10 @@ bool read_line(std::string& line) {
 
 namespace pc {
 
-void reset_console() { console = {}; }
+void reset_console() {
+    console = {};
+    show_text_in_view();
+}
 
 void end_standard_output_line() {
     if (standard_output_line_open) std::fputc('\n', stdout);
@@ -219,6 +250,7 @@ void end_standard_output_line() {
 void console_graphics_mode() {
     console = {};
     console.mode = Mode::graphics;
+    show_text_in_view();
 }
 
 void console_text_mode() {
@@ -226,6 +258,7 @@ void console_text_mode() {
     console.mode = Mode::text;
     for (auto& r : console.text) r.fill(' ');
     render_text_screen();
+    show_text_in_view();
 }
 
 
@@ -284,6 +317,9 @@ int scanf_word(char* buffer, std::size_t size) {
     return 1;
 }
 
-void erase_console_text() { take_back_from(0); }
+void erase_console_text() {
+    take_back_from(0);
+    show_text_in_view();
+}
 
 }  // namespace pc

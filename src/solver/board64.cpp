@@ -2,6 +2,9 @@
 #include "solver/board64.h"
 
 #include <bit>
+#include <optional>
+
+#include "formats/hole_name.h"
 
 namespace solve {
 
@@ -130,13 +133,11 @@ unsigned position_class(Bits marbles) {
            (parity[1][0] ^ parity[1][1]) << 2 | (parity[1][1] ^ parity[1][2]) << 3;
 }
 
-std::string hole_name(int hole) {
-    return {static_cast<char>('a' + column_of(hole)), static_cast<char>('1' + row_of(hole))};
-}
+std::string hole_name(int hole) { return formats::hole_name({column_of(hole), row_of(hole)}); }
 
 int hole_by_name(const std::string& name) {
-    if (name.size() != 2 || name[0] < 'a' || name[0] > 'g' || name[1] < '1' || name[1] > '7') return -1;
-    return hole_index(name[0] - 'a', name[1] - '1');
+    const std::optional<formats::HoleAt> hole = formats::hole_named(name);
+    return hole ? hole_index(hole->column, hole->row) : -1;
 }
 
 }  // namespace solve

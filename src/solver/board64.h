@@ -142,7 +142,7 @@ unsigned position_class(Bits marbles);
 std::uint64_t pack_cross(Bits marbles);
 Bits unpack_cross(std::uint64_t packed);
 
-// "d4" for the centre: columns a..g from the left, rows 1..7 from the top.
+// "d4" for the centre, as formats/hole_name.h names the holes.
 std::string hole_name(int hole);
 // The hole a name denotes, or -1.
 int hole_by_name(const std::string& name);

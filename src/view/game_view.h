@@ -3,9 +3,13 @@
 // fills it in before each key it reads; the pointer's translation into keys
 // only reads it. It sits below the game and the devices, so that neither
 // has to include the other.
+// For the player's ears as well: which screen is up and the console's text
+// on it, which the PC's console fills in as it writes; what the page says
+// aloud is made from successive views.
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace view {
 
@@ -19,6 +23,14 @@ enum class Waiting {
     tone,       // no key: a refused jump's tone sounds, and play goes on after it
 };
 
+// The screen the game has put up.
+enum class Screen {
+    none,       // nothing yet
+    title,
+    playfield,  // with the end-of-game dialogs over it
+    text,       // the text screen after the game, the credits on it
+};
+
 struct GameView {
     Waiting waiting = Waiting::nothing;
     // The screen position of the cursor's hole; with a marble picked up, the
@@ -27,11 +39,16 @@ struct GameView {
     // board[column][row]: -1 no hole, 0 an empty hole, 1 a marble, as the
     // game's own board.
     std::int16_t board[7][7] = {};
+    Screen screen = Screen::none;
+    // The console's text on the screen, its rows that hold any one to a line:
+    // the save prompt and the name typed into it, the credits.
+    std::string console_text;
 
     bool marble_picked_up() const { return waiting == Waiting::direction; }
 };
 
-// The one view of the running game: written by the game alone.
+// The one view of the running game: written by the game, its console text
+// by the PC's console.
 inline GameView game_view;
 
 }  // namespace view

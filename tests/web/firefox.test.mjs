@@ -8,7 +8,7 @@
 import assert from "node:assert/strict";
 import { after, before, test } from "node:test";
 import puppeteer from "puppeteer-core";
-import { replay, serveSite, siteCopy } from "./harness.mjs";
+import { axeOptions, axeScript, replay, serveSite, siteCopy } from "./harness.mjs";
 
 let browser;
 const copy = siteCopy({
@@ -141,6 +141,36 @@ test("Firefox: a board saved, and loaded after a reload", async () => {
         const loaded = replay("Space L g a m e 1 Enter Up", { game1: saved.files.game1 });
         await play(page, loaded);
         await expectShown(page, loaded.shots.at(-1), "the saved board loaded");
+        assert.deepEqual(errors, []);
+    } finally {
+        server.close();
+    }
+});
+
+test("Firefox: axe-core finds nothing, the on-screen keys hidden and shown; Tab leaves the screen and comes back to it", async () => {
+    const server = await serveSite({}, copy.dir);
+    try {
+        const { page, errors } = await openPage(server.url);
+        await page.waitForFunction(() => document.querySelectorAll("#saved-games li").length > 0);
+        await play(page, jumps, 0, 1);
+        await expectShown(page, jumps.shots[1], "the playfield");
+        await page.addScriptTag({ path: axeScript });
+        for (const keys of ["hidden", "shown"]) {
+            const results = await page.evaluate((options) => window.axe.run(document, options), axeOptions);
+            assert.deepEqual(results.violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target).join(", ")}`), [],
+                `the on-screen keys ${keys}`);
+            await page.click("#show-keys");
+        }
+        const focused = () => page.evaluate(() => document.activeElement.id);
+        assert.equal(await focused(), "screen", "a click on a control gives the keys back to the screen");
+        await page.keyboard.press("Tab");
+        assert.notEqual(await focused(), "screen", "Tab leaves the screen");
+        await page.keyboard.down("Shift");
+        await page.keyboard.press("Tab");
+        await page.keyboard.up("Shift");
+        assert.equal(await focused(), "screen", "Shift+Tab comes back");
+        await page.keyboard.press("ArrowDown");
+        await expectShown(page, jumps.shots[2], "the cursor moved by the screen's keys");
         assert.deepEqual(errors, []);
     } finally {
         server.close();

@@ -1,11 +1,13 @@
 // The page under test: the site served on 127.0.0.1 at a free port, Debian's
 // Chromium driven by playwright-core, and the headless replay of the same
 // key script to compare the canvas with, pixel for pixel.
+import assert from "node:assert/strict";
 import { execFileSync, spawnSync } from "node:child_process";
 import { createServer } from "node:http";
 import { cpSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { extname, join, resolve } from "node:path";
+import { createRequire } from "node:module";
 import { chromium } from "playwright-core";
 
 const root = resolve(import.meta.dirname, "../..");
@@ -73,12 +75,15 @@ export function chromiumPath() {
 // `device` adds to the context's options, a touch screen for one. The
 // service worker is kept out unless asked for (`serviceWorkers: "allow"`):
 // it would answer from its cache, and the site a test changes as it serves
-// it would not be what the page gets.
-export async function openBrowser(device = {}) {
+// it would not be what the page gets. Headless Chromium hides the
+// scrollbars; `classicScrollbars` shows them, as they take room on Windows
+// and in Linux browsers without overlay scrollbars.
+export async function openBrowser(device = {}, { classicScrollbars = false } = {}) {
     const profile = mkdtempSync(join(tmpdir(), "pelligran-chromium-"));
     const context = await chromium.launchPersistentContext(profile, {
         executablePath: chromiumPath(),
         headless: true,
+        ignoreDefaultArgs: classicScrollbars ? ["--hide-scrollbars"] : [],
         chromiumSandbox: process.getuid() !== 0,
         viewport: { width: 800, height: 600 },
         acceptDownloads: true,
@@ -110,6 +115,24 @@ export async function openPage(browser, url, { viewport, scripts = [] } = {}) {
     page.on("pageerror", (error) => errors.push(error.message));
     await page.goto(url);
     return { page, errors };
+}
+
+// A page at `url` in a browser of its own (a touch screen needs one), each
+// of `scripts` run ahead of the page's own. The browser closes at `close`
+// or, should the test `t` fail first, at its end, and closing checks that
+// the page asked for nothing beyond `url`'s site.
+export async function openOnDevice(t, url, device, { scripts = [] } = {}) {
+    const browser = await openBrowser(device);
+    let open = true;
+    const close = async () => {
+        if (!open) return;
+        open = false;
+        await browser.close();
+        assert.deepEqual(browser.requests.filter((request) => !request.startsWith(url)), []);
+    };
+    t.after(close);
+    const { page, errors } = await openPage(browser, url, { scripts });
+    return { page, errors, close };
 }
 
 // Records every tone of the page: frequency, start and stop in the page's ms.
@@ -244,4 +267,22 @@ export async function play(page, run, from, count = run.keys.length - from) {
         await expectCanvas(page, run.shots[n], `the screen before key ${n + 1} (${key})`);
         await page.keyboard.press(playwrightKeys[key] || key);
     }
+}
+
+// axe-core's file, for a test to put into a page and run.
+export const axeScript = createRequire(import.meta.url).resolve("axe-core/axe.min.js");
+
+// The rules of WCAG 2.0 and 2.1 at levels A and AA, and the check that a
+// control's accessible name holds the text it shows, which axe-core keeps
+// apart as experimental.
+export const axeOptions = {
+    runOnly: { type: "tag", values: ["wcag2a", "wcag2aa", "wcag21a", "wcag21aa"] },
+    rules: { "label-content-name-mismatch": { enabled: true } },
+};
+
+// What axe-core finds wrong with the page as it is now, a line each.
+export async function accessibilityViolations(page) {
+    await page.addScriptTag({ path: axeScript });
+    const results = await page.evaluate((options) => window.axe.run(document, options), axeOptions);
+    return results.violations.map((v) => `${v.id} (${v.impact}): ${v.nodes.map((n) => n.target.join(" ")).join(", ")}`);
 }

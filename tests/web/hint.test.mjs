@@ -98,9 +98,11 @@ test("ten jumps of a won game, a hint whose jump keeps one marble, then a losing
     await page.close();
 });
 
-test("F1 is the button's, sends the game nothing and is no full-screen key; the next key or press takes the line away", async () => {
+test("F1 is the button's, says at the title that it answers during a game, sends the game nothing and is no full-screen key; the next key or press takes the line away", async () => {
     const { page, errors } = await openPage(browser, server.url);
     const start = replay("Space Right Enter", {});
+    await expectCanvas(page, start.shots[0], "the title screen");
+    assert.equal(await askHint(page, "F1"), "The hint answers during a game.", "no board of a game at the title");
     await play(page, start, 0, 1);
     await expectCanvas(page, start.shots[1], "the board at the start");
     const button = await askHint(page);

@@ -218,7 +218,7 @@ test("the screen is scaled by whole numbers of device pixels where they keep thr
         { viewport: { width: 800, height: 600 }, ratio: 1, scale: () => 1 },
         { viewport: { width: 1400, height: 1100 }, ratio: 1, scale: () => 2 },
         { viewport: { width: 2000, height: 1100 }, ratio: 1, scale: () => 2 },
-        { viewport: { width: 1100, height: 800 }, ratio: 3, scale: () => 4 / 3 },
+        { viewport: { width: 1100, height: 840 }, ratio: 3, scale: () => 4 / 3 },
         { viewport: { width: 1100, height: 800 }, ratio: 2, scale: () => 3 / 2 },
         { viewport: { width: 1280, height: 800 }, ratio: 1, scale: (below) => (800 - below) / 480 },
         { viewport: { width: 700, height: 360 }, ratio: 1, scale: () => 360 / 480 },

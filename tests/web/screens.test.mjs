@@ -31,15 +31,20 @@ async function openOnDevice(options) {
     };
 }
 
-// The names a screen reader reads for the on-screen keys, in their order.
-const keyNames = ["Left", "Up", "Down", "Right", "Enter", "Escape", "S, save", "L, load", "Plus, next colour",
-    "Minus, colour before", "y, yes", "n, no", "Hint"];
+// The names a screen reader reads for the on-screen keys, in their order;
+// the whole screen's key only where the screen shows its middle columns.
+const keyNames = ["Left", "Up", "Down", "Right", "Enter", "Esc, escape", "S, save", "L, load", "Plus, next colour",
+    "Minus, colour before", "y, yes", "n, no", "Hint", "Full screen"];
 const onScreenKey = (page, name) => page.locator("#keys").getByRole("button", { name, exact: true });
 
-test("the screen fits whole at every size, as large as it can be, its pixels square and sharp; the keys beside it", async () => {
+// The game's columns a narrow upright screen shows: the main window's edges.
+const MAIN_WINDOW = { left: 145, right: 505 };
+
+test("the screen fits at every size, as large as it can be, its pixels square and sharp; the keys beside it; upright and narrow, its middle columns, the holes a thumb apart", async () => {
+    // `apart`: the least distance between holes where the middle is shown.
     const cases = [
-        { viewport: { width: 360, height: 640 }, deviceScaleFactor: 3, ...touch },
-        { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, ...touch },
+        { viewport: { width: 360, height: 640 }, deviceScaleFactor: 3, ...touch, apart: 38 },
+        { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, ...touch, apart: 40 },
         { viewport: { width: 844, height: 390 }, deviceScaleFactor: 3, ...touch },
         { viewport: { width: 820, height: 1180 }, deviceScaleFactor: 2, ...touch },
         { viewport: { width: 1280, height: 800 }, deviceScaleFactor: 1 },
@@ -55,8 +60,20 @@ test("the screen fits whole at every size, as large as it can be, its pixels squ
         await page.waitForSelector("#saved-games li");
         await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
         const screen = await page.locator("#screen").boundingBox();
-        assert.ok(screen.x >= 0 && screen.y >= 0 && screen.x + screen.width <= width + 0.01 &&
-            screen.y + screen.height <= height + 0.01, `${what}: the whole screen is in view: ${JSON.stringify(screen)}`);
+        const shown = await page.locator("#screen-box").boundingBox();
+        assert.ok(shown.x >= 0 && shown.y >= 0 && shown.x + shown.width <= width + 0.01 &&
+            shown.y + shown.height <= height + 0.01, `${what}: what is shown is in view: ${JSON.stringify(shown)}`);
+        // The whole screen, or its middle columns and every row.
+        const scale = screen.width / 640;
+        const columns = options.apart ? MAIN_WINDOW : { left: 0, right: 639 };
+        const columnCount = columns.right - columns.left + 1;
+        assert.ok(Math.abs(shown.x - (screen.x + columns.left * scale)) < 0.02 &&
+            Math.abs(shown.width - columnCount * scale) < 0.02 && Math.abs(shown.y - screen.y) < 0.02 &&
+            Math.abs(shown.height - screen.height) < 0.02,
+        `${what}: columns ${columns.left} to ${columns.right} shown: ${JSON.stringify({ screen, shown })}`);
+        if (options.apart) {
+            assert.ok(40 * scale >= options.apart, `${what}: the holes ${40 * scale} px apart`);
+        }
         const sideways = await page.evaluate(() => document.documentElement.scrollWidth - document.documentElement.clientWidth);
         assert.ok(sideways <= 0, `${what}: the page scrolls ${sideways} px sideways`);
         // Layout keeps sizes to a 64th of a pixel.
@@ -70,26 +87,27 @@ test("the screen fits whole at every size, as large as it can be, its pixels squ
         assert.equal(keys !== null, Boolean(options.hasTouch), `${what}: the on-screen keys shown on a touch screen only`);
         let room = { width, height };
         if (keys) {
-            const names = await page.locator("#keys button").evaluateAll((buttons) => buttons.map((b) => b.getAttribute("aria-label")));
-            assert.deepEqual(names, keyNames, what);
-            for (const name of keyNames) {
+            const names = await page.locator("#keys li:not([hidden]) button")
+                .evaluateAll((buttons) => buttons.map((b) => b.getAttribute("aria-label")));
+            const shownNames = options.apart ? [...keyNames, "Whole screen"] : keyNames;
+            assert.deepEqual(names, shownNames, what);
+            for (const name of shownNames) {
                 const key = await onScreenKey(page, name).boundingBox();
                 assert.ok(key.width >= 44 && key.height >= 44, `${what}: the key ${name} is ${key.width} x ${key.height}`);
                 assert.ok(key.x >= 0 && key.y >= 0 && key.x + key.width <= width && key.y + key.height <= height,
                     `${what}: the key ${name} is in view`);
-                const apart = key.x >= screen.x + screen.width || key.x + key.width <= screen.x ||
-                    key.y >= screen.y + screen.height || key.y + key.height <= screen.y;
+                const apart = key.x >= shown.x + shown.width || key.x + key.width <= shown.x ||
+                    key.y >= shown.y + shown.height || key.y + key.height <= shown.y;
                 assert.ok(apart, `${what}: the key ${name} covers the screen`);
             }
-            const beside = keys.x >= screen.x + screen.width;
+            const beside = keys.x >= shown.x + shown.width;
             assert.equal(beside, width > height, `${what}: the keys beside the screen in landscape, below it in portrait`);
             room = beside ? { width: width - keys.width, height } : { width, height: height - keys.height };
         }
         // At least three quarters of the largest the room around the keys
         // allows; a whole number of device pixels to the screen's pixel
         // wherever one gives three quarters of that.
-        const scale = screen.width / 640;
-        const largest = Math.min(room.width / 640, room.height / 480);
+        const largest = Math.min(room.width / columnCount, room.height / 480);
         assert.ok(scale >= 0.75 * largest, `${what}: the screen at ${scale}, the room allows ${largest}`);
         const devicePixels = scale * options.deviceScaleFactor;
         const whole = Math.round(devicePixels);
@@ -206,7 +224,7 @@ test("a board saved by touch: the on-screen S, a name typed on the phone's keybo
     await expectCanvas(page, saved.shots[12], "the name typed at the prompt");
     await page.keyboard.press("Enter");
     await field.waitFor({ state: "hidden" });
-    assert.ok(await page.evaluate(() => document.activeElement === document.body), "the focus is back on the page");
+    assert.ok(await page.evaluate(() => document.activeElement.id === "screen"), "the focus is back on the screen");
     await page.waitForFunction(() => [...document.querySelectorAll("#saved-games a")].some((link) => link.textContent === "game1"));
     await onScreenKey(page, "Up").tap();
     await expectCanvas(page, saved.shots.at(-1), "the board after the save, its cursor moved");

@@ -1,4 +1,4 @@
-// Full screen, and Esc in it. Esc is the browser's key out of full screen
+// Full screen, by F11, Alt+Enter or the on-screen key, and Esc in it. Esc is the browser's key out of full screen
 // as well as the game's, and a game that saw it would end. In full screen
 // it goes to the game as it is let go, and only when the page is still in
 // full screen then: where the page holds the key (the Keyboard Lock API),
@@ -58,6 +58,7 @@ export function setUpFullScreen() {
       leftFullScreenAt = performance.now();
       if (keyboard && keyboard.unlock) keyboard.unlock();
     }
+    document.getElementById("full-screen").setAttribute("aria-pressed", String(Boolean(document.fullscreenElement)));
     fit();
   });
   window.addEventListener("blur", () => {

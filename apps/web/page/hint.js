@@ -45,10 +45,11 @@ export function keySent() {
   if (hintLine.textContent) hintLine.textContent = "";  // no needless layout on every key
 }
 
-// The program's `board` (the answer to askForHint) and `boardChanged`
-// (after a jump, with "after every jump").
+// The program's `board` (the answer to askForHint), or the `hint` itself
+// before a game, and `boardChanged` (after a jump, with "after every jump").
 export function hintMessage(message) {
   if (message.type === "board" && message.id === keysSent) hintFor(message.board);
+  else if (message.type === "hint" && message.id === keysSent) showHint(message.text);
   else if (message.type === "boardChanged" && hintFollow.checked) hintFor(message.board);
 }
 

@@ -1,11 +1,13 @@
 // What goes to the game from the player: keys, with the modifiers held,
-// and presses on the screen. Each takes the hint's line away and wakes the
-// sound, since that is what makes a beep.
+// the name field's text and presses on the screen, which also give the
+// screen the focus. Each takes the hint's line away and wakes the sound,
+// since that is what makes a beep.
 import { keySent } from "./hint.js";
 import { send } from "./program.js";
 import { wakeAudio } from "./sound.js";
 
 const canvas = document.getElementById("screen");
+const lineField = document.getElementById("line");
 
 export function keyDown(code, key, event) {
   keySent();
@@ -24,6 +26,13 @@ export function pressKey(code, key) {
   keyUp(code);
 }
 
+// What the name field holds now, after a phone's keyboard changed it.
+export function nameFieldChanged(text) {
+  keySent();
+  wakeAudio();
+  send({type: "nameField", text: text});
+}
+
 // Where the pointer goes down on the screen and comes up, in the screen's
 // pixels: the program makes the game's keys of them. One pointer, its
 // main button; the canvas keeps it until it comes up, wherever that is.
@@ -38,6 +47,7 @@ export function sendPresses() {
   canvas.addEventListener("pointerdown", (event) => {
     if (!event.isPrimary || event.button !== 0) return;
     event.preventDefault();
+    if (document.activeElement !== lineField) canvas.focus({preventScroll: true});
     canvas.setPointerCapture(event.pointerId);
     keySent();
     wakeAudio();

@@ -1,7 +1,8 @@
 // The page around the game's screen, each part a module of its own: here
 // they are set up in turn, and the program's messages handed to the part
 // each is for.
-import { fitOnResize } from "./fit.js";
+import { say, setUpReadingAloud } from "./aloud.js";
+import { fitOnResize, setShownColumns } from "./fit.js";
 import { setUpFullScreen, toggleFullScreen } from "./full-screen.js";
 import { hintMessage, setUpHint } from "./hint.js";
 import { sendPresses } from "./input.js";
@@ -24,16 +25,21 @@ const fromProgram = {
   notice: (message) => showNotice(message.text, message.undo),
   ask: ask,
   board: hintMessage,
+  hint: hintMessage,
   boardChanged: hintMessage,
   ended: () => {
     setGameKeys([], []);
     setReadingLine(false);
     document.getElementById("ended").hidden = false;
+    document.getElementById("again").focus({preventScroll: true});
   },
+  say: (message) => say(message.text),
+  shownColumns: (message) => setShownColumns(message.left, message.right),
 };
 
 function play() {
   startProgram(fromProgram);
+  setUpReadingAloud();
   setUpUndo();
   setUpFullScreen();
   setUpHint();
@@ -51,6 +57,8 @@ function play() {
 
 fitOnResize();
 setUpOnScreenKeys();
+// The keys are the game's from the start.
+document.getElementById("screen").focus({preventScroll: true, focusVisible: false});
 if (typeof WebAssembly === "object") play();
 else document.getElementById("no-wasm").hidden = false;
 keepForOffline();

@@ -7,7 +7,6 @@ let undoMessage = null;
 // `undo`: the message to the program that undoes it, or none.
 export function showNotice(text, undo) {
   document.getElementById("notice-text").textContent = text;
-  document.getElementById("notice").hidden = !text;
   undoMessage = undo || null;
   document.getElementById("undo").hidden = !undoMessage;
 }

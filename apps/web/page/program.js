@@ -32,8 +32,15 @@ export function send(message) {
   worker.postMessage(message);
 }
 
-// A control keeps the focus after a click, and a key the game takes would
-// press it again.
+// Whether the player's last press was a pointer's rather than a key's.
+let pressedByPointer = false;
+document.addEventListener("pointerdown", () => { pressedByPointer = true; }, true);
+document.addEventListener("keydown", () => { pressedByPointer = false; }, true);
+
+// After a control was used: the keys go back to the game, the focus to the
+// screen, when it was clicked or tapped, or when it is gone; a control used
+// from the keyboard keeps the focus, for the next Tab.
 export function giveKeysToGame() {
-  if (document.activeElement) document.activeElement.blur();
+  const focused = document.activeElement;
+  if (pressedByPointer || !focused || focused === document.body) canvas.focus({preventScroll: true});
 }

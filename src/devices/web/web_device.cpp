@@ -109,7 +109,7 @@ std::array<std::uint32_t, 16> rgba_palette() {
 class WebDevice final : public Device {
 public:
     WebDevice() : opened_ms_(emscripten_get_now()) {
-        tell_page_key_codes(key_code_names().c_str(), text_key_code_names().c_str());
+        tell_page_key_codes(key_code_names(false).c_str(), text_key_code_names().c_str());
         running = this;
     }
     WebDevice(const WebDevice&) = delete;
@@ -135,9 +135,13 @@ public:
     void tone(int hz) override { play_tone(hz); }
 
     // Said at every character of the line; the page hears only the changes.
+    // Tab is the game's only while a line is read.
     void reading_line(std::optional<ScreenArea> cell) override {
         if (cell.has_value() == reading_line_) return;
         reading_line_ = cell.has_value();
+        keyboard_.set_reading_line(reading_line_);
+        name_field_.clear();
+        tell_page_key_codes(key_code_names(reading_line_).c_str(), text_key_code_names().c_str());
         tell_page_reading_line(reading_line_ ? 1 : 0);
     }
 
@@ -166,6 +170,11 @@ public:
     }
 
     void key_up(const char* code) { keyboard_.key_up(code); }
+
+    void name_field_changed(const char* text) {
+        for (const std::uint16_t key : name_field_.changed_to(text)) keys_.typed(key);
+        wake_from_sleep();
+    }
 
     void pointer_down(ScreenPoint at) { keys_.pointer().press(at); }
 
@@ -224,6 +233,7 @@ private:
     FramePacing pacing_;
     std::vector<std::uint32_t> rgba_ = std::vector<std::uint32_t>(bgi::kScreenWidth * bgi::kScreenHeight);  // the area put
     BrowserKeyboard keyboard_;
+    NameField name_field_;
     InputKeys keys_;
     bool reading_line_ = false;
 };
@@ -242,6 +252,11 @@ extern "C" EMSCRIPTEN_KEEPALIVE void pelligran_key_down(const char* code, const 
 
 extern "C" EMSCRIPTEN_KEEPALIVE void pelligran_key_up(const char* code) {
     if (auto* device = devices::WebDevice::running) device->key_up(code);
+}
+
+// What the page's name field holds now, after a phone's keyboard changed it.
+extern "C" EMSCRIPTEN_KEEPALIVE void pelligran_name_field(const char* text) {
+    if (auto* device = devices::WebDevice::running) device->name_field_changed(text);
 }
 
 // Where the page's pointer went down on the canvas and came up, in the
