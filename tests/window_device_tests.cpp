@@ -289,6 +289,7 @@ TEST_F(Window, TheWindowKeepsItsOwnKeysAndTheProgramGetsTheRest) {
 
 TEST_F(Window, F1PutsTheAnswerInTheTitleWhenItComesAndAKeyOrClickTakesItAway) {
     view::game_view.waiting = Waiting::play;
+    view::game_view.screen = view::Screen::playfield;
     const auto hints = std::make_shared<HeldHints>();
     WindowOptions options;
     options.hints = hints;
