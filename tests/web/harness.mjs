@@ -8,6 +8,7 @@ import { cpSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writ
 import { tmpdir } from "node:os";
 import { extname, join, resolve } from "node:path";
 import { createRequire } from "node:module";
+import { after, before } from "node:test";
 import { chromium } from "playwright-core";
 
 const root = resolve(import.meta.dirname, "../..");
@@ -102,6 +103,25 @@ export async function openBrowser(device = {}, { classicScrollbars = false } = {
             rmSync(profile, { recursive: true, force: true });
         },
     };
+}
+
+// The site served (`changed` as serveSite's) and one Chromium for the tests
+// of a file, both closed after its last test, by which the tests must have
+// asked for nothing beyond the site (saved games download as blobs the page
+// made itself). Its `server` and `browser` are there from the first test on.
+export function siteInChromium(changed = {}) {
+    const served = {};
+    before(async () => {
+        served.server = await serveSite(changed);
+        served.browser = await openBrowser();
+    });
+    after(async () => {
+        await served.browser.close();
+        served.server.close();
+        const own = (url) => url.startsWith(served.server.url) || url.startsWith(`blob:${served.server.url}`);
+        assert.deepEqual(served.browser.requests.filter((url) => !own(url)), [], "the page asks for nothing beyond its own site");
+    });
+    return served;
 }
 
 // A new tab of `browser` (openBrowser's) at `url`, `viewport` its size where

@@ -8,8 +8,8 @@ import { execFileSync } from "node:child_process";
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
-import { after, before, test } from "node:test";
-import { expectCanvas, onCanvas, openBrowser, openPage, play, replay, serveSite } from "./harness.mjs";
+import { after, test } from "node:test";
+import { expectCanvas, onCanvas, openBrowser, openPage, play, replay, serveSite, siteInChromium } from "./harness.mjs";
 
 const root = resolve(import.meta.dirname, "../..");
 const solveTool = join(dirname(resolve(process.env.PELLIGRAN_REPLAY || join(root, "build/pelligran-replay"))),
@@ -17,19 +17,8 @@ const solveTool = join(dirname(resolve(process.env.PELLIGRAN_REPLAY || join(root
 const boards = join(root, "boards");
 const work = mkdtempSync(join(tmpdir(), "pelligran-hint-"));
 
-let server;
-let browser;
-
-before(async () => {
-    server = await serveSite();
-    browser = await openBrowser();
-});
-
-after(async () => {
-    await browser.close();
-    server.close();
-    rmSync(work, { recursive: true, force: true });
-});
+const served = siteInChromium();
+after(() => rmSync(work, { recursive: true, force: true }));
 
 // pelligran-solve's hint for a board file's bytes.
 function solverSays(bytes) {
@@ -75,13 +64,13 @@ const keysOf = (text) => text.split(/\s+/).filter(Boolean).length;
 const tenKeys = 1 + keysOf(ten);
 
 test("ten jumps of a won game, a hint whose jump keeps one marble, then a losing jump and its fewest", async () => {
-    const { page, errors } = await openPage(browser, server.url);
+    const { page, errors } = await openPage(served.browser, served.server.url);
     assert.equal(await page.getAttribute("#hint", "aria-live"), "polite");
     await play(page, game, 0, tenKeys);
     await expectCanvas(page, game.shots[tenKeys], "the board after ten jumps");
-    assert.ok(!browser.requests.some((url) => /pelligran-hint|\.table$/.test(url)), "nothing of the hint before it is asked");
+    assert.ok(!served.browser.requests.some((url) => /pelligran-hint|\.table$/.test(url)), "nothing of the hint before it is asked");
     const first = await askHint(page);
-    assert.ok(browser.requests.some((url) => /\/winnable-[0-9a-f]{16}\.table$/.test(url)), "the table fetched at the first hint");
+    assert.ok(served.browser.requests.some((url) => /\/winnable-[0-9a-f]{16}\.table$/.test(url)), "the table fetched at the first hint");
     assert.match(first, /^One marble can still be left, in the centre\. Next: [a-g][1-7]-[a-g][1-7]\.$/);
     assert.equal(first, solverSays(game.files.hint));
     assert.match(solverSays(afterJump(game.files.hint, nextJump(first))), /^One marble can still be left, in the centre\./,
@@ -99,7 +88,7 @@ test("ten jumps of a won game, a hint whose jump keeps one marble, then a losing
 });
 
 test("F1 is the button's, says at the title that it answers during a game, sends the game nothing and is no full-screen key; the next key or press takes the line away", async () => {
-    const { page, errors } = await openPage(browser, server.url);
+    const { page, errors } = await openPage(served.browser, served.server.url);
     const start = replay("Space Right Enter", {});
     await expectCanvas(page, start.shots[0], "the title screen");
     assert.equal(await askHint(page, "F1"), "The hint answers during a game.", "no board of a game at the title");
@@ -127,7 +116,7 @@ test("F1 is the button's, says at the title that it answers during a game, sends
 });
 
 test("after every jump: off at first, then the line follows each jump, and a reload remembers it", async () => {
-    const { page, errors } = await openPage(browser, server.url);
+    const { page, errors } = await openPage(served.browser, served.server.url);
     assert.equal(await page.isChecked("#hint-follow"), false, "off by default");
     await play(page, game, 0, 1);
     await page.check("#hint-follow");
@@ -146,7 +135,7 @@ test("after every jump: off at first, then the line follows each jump, and a rel
 });
 
 test("the classic boards, loaded one after the other: the page's hint is pelligran-solve's", async () => {
-    const { page, errors } = await openPage(browser, server.url);
+    const { page, errors } = await openPage(served.browser, served.server.url);
     const names = ["arrow", "central", "cross", "diamond", "fireplace", "plus", "pyramid"];
     const files = Object.fromEntries(names.map((name) => [`${name}.board`, readFileSync(join(boards, `${name}.board`))]));
     const loads = names.map((name) => `L ${[...`${name}.board`].join(" ")} Enter`);

@@ -6,29 +6,15 @@ import assert from "node:assert/strict";
 import { mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { dirname, join } from "node:path";
-import { after, before, test } from "node:test";
-import { expectCanvas, onCanvas, openBrowser, openPage, play, recordTones, replay, rgbOf, serveSite } from "./harness.mjs";
+import { test } from "node:test";
+import { expectCanvas, onCanvas, openBrowser, openPage, play, recordTones, replay, rgbOf, siteInChromium } from "./harness.mjs";
 
-let server;
-let browser;
-
-before(async () => {
-    server = await serveSite();
-    browser = await openBrowser();
-});
-
-after(async () => {
-    await browser.close();
-    server.close();
-    // Downloads of saved games are blobs the page made itself.
-    const outside = browser.requests.filter((url) => !url.startsWith(server.url) && !url.startsWith(`blob:${server.url}`));
-    assert.deepEqual(outside, [], "the page asks for nothing beyond its own site");
-});
+const served = siteInChromium();
 
 // `before` runs in the page ahead of its own scripts, as a browser's own
 // differences would.
 const openGame = (viewport, before = () => {}) =>
-    openPage(browser, server.url, { viewport, scripts: [recordTones, before] });
+    openPage(served.browser, served.server.url, { viewport, scripts: [recordTones, before] });
 
 // Waits until the list of saved games beside the screen shows `name`.
 const listed = (page, name) => page.waitForFunction(
@@ -226,7 +212,7 @@ test("the screen is scaled by whole numbers of device pixels where they keep thr
     for (const { viewport, ratio, scale } of cases) {
         const what = `${viewport.width} x ${viewport.height} at ${ratio}`;
         const highDensity = ratio === 1 ? null : await openBrowser({ viewport, deviceScaleFactor: ratio });
-        const { page } = await openPage(highDensity || browser, server.url, { viewport });
+        const { page } = await openPage(highDensity || served.browser, served.server.url, { viewport });
         await page.waitForSelector("#saved-games li");
         await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
         const below = await page.evaluate(() => document.getElementById("below").offsetHeight);
@@ -322,7 +308,7 @@ test("by touch: taps and drags play the same", async () => {
     await page.addInitScript(recordTones);
     const errors = [];
     page.on("pageerror", (error) => errors.push(error.message));
-    await page.goto(server.url);
+    await page.goto(served.server.url);
     // Playwright taps; a finger's drag goes to the browser as touch events.
     const cdp = await touchScreen.context.newCDPSession(page);
     const touch = (type, points) => cdp.send("Input.dispatchTouchEvent", { type, touchPoints: points });
@@ -344,5 +330,5 @@ test("by touch: taps and drags play the same", async () => {
     assert.equal(await page.evaluate(() => window.scrollX + window.scrollY), 0, "the drags did not scroll the page");
     assert.deepEqual(errors, []);
     await touchScreen.close();
-    assert.deepEqual(touchScreen.requests.filter((url) => !url.startsWith(server.url)), []);
+    assert.deepEqual(touchScreen.requests.filter((url) => !url.startsWith(served.server.url)), []);
 });

@@ -5,27 +5,13 @@
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import { join } from "node:path";
-import { after, before, test } from "node:test";
-import { expectCanvas, openBrowser, openPage, play, programWorker, replay, serveSite, site } from "./harness.mjs";
+import { test } from "node:test";
+import { expectCanvas, openPage, play, programWorker, replay, site, siteInChromium } from "./harness.mjs";
 
-let server;
-let browser;
-let origin;
 // Script put ahead of the program's own, as a browser's own differences would be.
 let programPrefix = "";
-
-before(async () => {
-    server = await serveSite({ "pelligran.js": (body) => Buffer.concat([Buffer.from(programPrefix), body]) });
-    origin = server.url.replace(/\/$/, "");
-    browser = await openBrowser();
-});
-
-after(async () => {
-    await browser.close();
-    server.close();
-    const outside = browser.requests.filter((url) => !url.startsWith(server.url) && !url.startsWith(`blob:${server.url}`));
-    assert.deepEqual(outside, [], "the page asks for nothing beyond its own site");
-});
+const served = siteInChromium({ "pelligran.js": (body) => Buffer.concat([Buffer.from(programPrefix), body]) });
+const origin = () => served.server.url.replace(/\/$/, "");
 
 const boards = join(import.meta.dirname, "../../boards");
 const classic = (name) => readFileSync(join(boards, name));
@@ -33,7 +19,7 @@ const plus = classic("plus.board");
 
 // A page of the game, once its list of saved games is there.
 async function openGame(viewport) {
-    const opened = await openPage(browser, server.url, { viewport });
+    const opened = await openPage(served.browser, served.server.url, { viewport });
     await opened.page.waitForSelector("#saved-games li");
     return opened;
 }
@@ -71,7 +57,7 @@ const upload = (page, name, bytes) => noticeAfter(page,
 const keyCount = (script) => script.trim().split(/\s+/).length;
 
 async function closeAll() {
-    for (const page of browser.context.pages()) if (page !== quotaKeeper) await page.close();
+    for (const page of served.browser.context.pages()) if (page !== quotaKeeper) await page.close();
 }
 
 // Answers the page's questions in turn, and keeps them.
@@ -90,14 +76,14 @@ function answer(page, answers) {
 // a page of the site that says whether it has opens the storage again.
 let quotaKeeper = null;
 async function storageRefuses(refuses) {
-    quotaKeeper = quotaKeeper || await browser.context.newPage();
-    const cdp = await browser.context.newCDPSession(quotaKeeper);
-    await cdp.send("Storage.overrideQuotaForOrigin", refuses ? { origin, quotaSize: 1000 } : { origin });
+    quotaKeeper = quotaKeeper || await served.browser.context.newPage();
+    const cdp = await served.browser.context.newCDPSession(quotaKeeper);
+    await cdp.send("Storage.overrideQuotaForOrigin", refuses ? { origin: origin(), quotaSize: 1000 } : { origin: origin() });
     await closeAll();
     for (const deadline = Date.now() + 30000; Date.now() < deadline;) {
         await new Promise((done) => setTimeout(done, 3000));
-        const probe = await browser.context.newPage();
-        await probe.goto(`${server.url}pelligran-32.png`);
+        const probe = await served.browser.context.newPage();
+        await probe.goto(`${served.server.url}pelligran-32.png`);
         const outcome = await probe.evaluate(() => new Promise((done) => {
             const request = indexedDB.open("probe", 1);
             request.onupgradeneeded = () => request.result.createObjectStore("probe");
