@@ -52,7 +52,7 @@ const struct {
     GameView before, now;
     const char* said;
 } kChanges[] = {
-    {"the title comes up", {}, kTitle, "The title screen. Any key starts the game"},
+    {"the title comes up", GameView(), kTitle, "The title screen. Any key starts the game"},
     {"the playfield after it", kTitle, view_of(Waiting::play, Screen::playfield, "d1"),
      "The playfield, 32 marbles. d1, marble"},
     {"the cursor moves", view_of(Waiting::play, Screen::playfield, "d1"), kPlay, "d2, marble"},
