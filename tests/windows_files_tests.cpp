@@ -156,20 +156,28 @@ TEST_F(WindowsFiles, BytesAreNeverTranslated) {
     EXPECT_EQ(bytes_of(path("opened")), "a\nb\n");
 }
 
-// Each delay is timed alone; the machine may be busy, so only the middle
-// one of many is held to its length.
+// Each delay is timed alone, and only the middle one of a round of 21 is
+// held to its length. A busy machine stretches a whole round now and then;
+// a timer that steps by Windows' default 15.6 ms gives a middle of about
+// 13 ms in every round, so a round of five with a middle under 8 ms says
+// that the steps are fine.
 TEST(Win32Clock, ADelayOfFiveMillisecondsLastsFive) {
     const devices::Win32Clock clock;
-    std::vector<double> lasted;
-    for (int i = 0; i < 21; ++i) {
-        const double start = clock.now_ms();
-        while (clock.sleep_until(start + 5, nullptr)) {
+    double fewest_ms = 1e9, best_middle_ms = 1e9;
+    for (int round = 0; round < 5 && best_middle_ms >= 8.0; ++round) {
+        std::vector<double> lasted;
+        for (int i = 0; i < 21; ++i) {
+            const double start = clock.now_ms();
+            while (clock.sleep_until(start + 5, nullptr)) {
+            }
+            lasted.push_back(clock.now_ms() - start);
         }
-        lasted.push_back(clock.now_ms() - start);
+        fewest_ms = std::min(fewest_ms, *std::min_element(lasted.begin(), lasted.end()));
+        std::nth_element(lasted.begin(), lasted.begin() + 10, lasted.end());
+        best_middle_ms = std::min(best_middle_ms, lasted[10]);
     }
-    EXPECT_GE(*std::min_element(lasted.begin(), lasted.end()), 5.0) << "a delay ended early";
-    std::nth_element(lasted.begin(), lasted.begin() + 10, lasted.end());
-    EXPECT_LT(lasted[10], 8.0) << "the timer steps more coarsely than a millisecond";
+    EXPECT_GE(fewest_ms, 5.0) << "a delay ended early";
+    EXPECT_LT(best_middle_ms, 8.0) << "the timer steps more coarsely than a millisecond";
 }
 
 }  // namespace
