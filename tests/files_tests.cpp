@@ -17,6 +17,7 @@
 #include <string>
 
 #include "formats/files.h"
+#include "temp_folder.h"
 
 namespace {
 
@@ -25,16 +26,6 @@ namespace fs = std::filesystem;
 // A folder of its own for every test, removed with it.
 class Files : public testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "pelligran-files-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(dir_, ignored);
-    }
-
     std::string path(const std::string& name) const { return (dir_ / name).string(); }
 
     static std::string text_of(const std::string& file) {
@@ -44,7 +35,8 @@ protected:
         return text.str();
     }
 
-    fs::path dir_;
+    const TempFolder folder_{"pelligran-files"};
+    const fs::path dir_ = folder_.path();
 };
 
 TEST_F(Files, ReadToEndStopsAtItsLimit) {

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "hint.h"
+#include "temp_folder.h"
 
 namespace {
 
@@ -40,22 +41,13 @@ void put_word(std::string& bytes, std::size_t at, std::uint32_t word) {
 
 class HintTable : public testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "pelligran-hint-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(dir_, ignored);
-    }
-
     fs::path write(const std::string& name, const std::string& bytes) const {
         std::ofstream(dir_ / name, std::ios::binary) << bytes;
         return dir_ / name;
     }
 
-    fs::path dir_;
+    const TempFolder folder_{"pelligran-hint"};
+    const fs::path dir_ = folder_.path();
 };
 
 TEST(HintPlaces, AreBesideThePrefixThenBesideTheProgramThenTheDataFolder) {

@@ -28,6 +28,7 @@
 #include "game/state.h"
 #include "file_size_limit.h"
 #include "in_folder.h"
+#include "temp_folder.h"
 #include "pc/run.h"
 #include "formats/board_file.h"
 
@@ -86,39 +87,6 @@ void put_file(const fs::path& path, const Bytes& bytes) {
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
-// A folder of its own for every test: the tests run as root, where
-// permission bits stop nothing, so no test may touch a file outside it.
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "pelligran-save-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-
-    fs::path operator/(const std::string& name) const { return path_ / name; }
-    const fs::path& path() const { return path_; }
-
-    // Every name in the folder and its subfolders, to see what a call left.
-    std::vector<std::string> listing() const {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::recursive_directory_iterator(path_)) {
-            names.push_back(entry.path().lexically_relative(path_).string());
-        }
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-
-private:
-    fs::path path_;
-};
-
 Cells filled_with(std::int16_t value) {
     Cells cells;
     for (auto& column : cells.c) std::fill(std::begin(column), std::end(column), value);
@@ -126,13 +94,13 @@ Cells filled_with(std::int16_t value) {
 }
 
 TEST(BoardFile, StartingPositionIsWrittenAsItsNinetyEightBytes) {
-    TempDir dir;
+    TempFolder dir;
     ASSERT_EQ(formats::write_board((dir / "start").c_str(), starting_position().c), 1);
     EXPECT_EQ(file_bytes(dir / "start"), kStartingBytes);
 }
 
 TEST(BoardFile, FirstJumpChangesOnlyTheBytesOfItsThreeCells) {
-    TempDir dir;
+    TempFolder dir;
     ASSERT_EQ(formats::write_board((dir / "jumped").c_str(), after_first_jump().c), 1);
     Bytes expected = kStartingBytes;
     expected[20] = 0x00;  // column 1, row 3
@@ -157,7 +125,7 @@ TEST(BoardFile, ReadGivesBackEveryCellThatWasWritten) {
         {"another layout of holes", other_layout},
         {"no holes at all", filled_with(-1)},
     };
-    TempDir dir;
+    TempFolder dir;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         ASSERT_EQ(formats::write_board((dir / "board").c_str(), c.cells.c), 1);
@@ -168,7 +136,7 @@ TEST(BoardFile, ReadGivesBackEveryCellThatWasWritten) {
 }
 
 TEST(BoardFile, ReadFollowsASymbolicLink) {
-    TempDir dir;
+    TempFolder dir;
     put_file(dir / "real", kStartingBytes);
     fs::create_symlink("real", dir / "link");
     Cells read = filled_with(7);
@@ -207,7 +175,7 @@ TEST(BoardFile, ReadRefusesAnythingButASavedBoardAndLeavesTheCells) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
-        TempDir dir;
+        TempFolder dir;
         c.make(dir / "board");
         Cells cells = after_first_jump();
         errno = EBADMSG;
@@ -249,13 +217,13 @@ TEST(BoardFile, ProblemSaysWhyTheLoaderRefusesAFileAndNothingForABoard) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
-        TempDir dir;
+        TempFolder dir;
         put_file(dir / "board", c.bytes);
         EXPECT_EQ(formats::board_file_problem((dir / "board").c_str()), c.problem);
         Cells cells = after_first_jump();
         EXPECT_EQ(formats::read_board((dir / "board").c_str(), cells.c), c.problem.empty() ? 1 : 0);
     }
-    TempDir dir;
+    TempFolder dir;
     EXPECT_EQ(formats::board_file_problem((dir / "missing").c_str()), "it cannot be opened");
     fs::create_directory(dir / "folder");
     EXPECT_NE(formats::board_file_problem((dir / "folder").c_str()), "");
@@ -274,7 +242,7 @@ TEST(BoardFile, SaveReplacesTheFileALinkPointsTo) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
-        TempDir dir;
+        TempFolder dir;
         fs::create_directory(dir / "sub");
         put_file(dir / "real", Bytes(formats::kBoardFileSize, 0));
         fs::create_symlink("../real", dir / "sub/hop");
@@ -294,28 +262,28 @@ TEST(BoardFile, SaveRefusesATargetThatIsNoRegularFileAndCreatesNothing) {
     const struct {
         const char* label;
         const char* name;
-        std::function<void(const TempDir&)> make;
-        std::function<bool(const TempDir&)> untouched;
+        std::function<void(const TempFolder&)> make;
+        std::function<bool(const TempFolder&)> untouched;
     } cases[] = {
         {"a folder", "board",
-         [](const TempDir& d) { fs::create_directory(d / "board"); },
-         [](const TempDir& d) { return fs::is_directory(d / "board") && fs::is_empty(d / "board"); }},
+         [](const TempFolder& d) { fs::create_directory(d / "board"); },
+         [](const TempFolder& d) { return fs::is_directory(d / "board") && fs::is_empty(d / "board"); }},
         {"a pipe", "board",
-         [](const TempDir& d) { ASSERT_EQ(mkfifo((d / "board").c_str(), 0600), 0); },
-         [](const TempDir& d) { return fs::is_fifo(d / "board"); }},
+         [](const TempFolder& d) { ASSERT_EQ(mkfifo((d / "board").c_str(), 0600), 0); },
+         [](const TempFolder& d) { return fs::is_fifo(d / "board"); }},
         {"a link to a folder", "board",
-         [](const TempDir& d) { fs::create_directory(d / "sub"); fs::create_symlink("sub", d / "board"); },
-         [](const TempDir& d) { return fs::is_symlink(d / "board") && fs::is_empty(d / "sub"); }},
+         [](const TempFolder& d) { fs::create_directory(d / "sub"); fs::create_symlink("sub", d / "board"); },
+         [](const TempFolder& d) { return fs::is_symlink(d / "board") && fs::is_empty(d / "sub"); }},
         {"a loop of links", "board",
-         [](const TempDir& d) { fs::create_symlink("other", d / "board"); fs::create_symlink("board", d / "other"); },
-         [](const TempDir& d) { return fs::is_symlink(d / "board") && fs::is_symlink(d / "other"); }},
+         [](const TempFolder& d) { fs::create_symlink("other", d / "board"); fs::create_symlink("board", d / "other"); },
+         [](const TempFolder& d) { return fs::is_symlink(d / "board") && fs::is_symlink(d / "other"); }},
         {"a missing folder", "nowhere/board",
-         [](const TempDir&) {},
-         [](const TempDir& d) { return !fs::exists(d / "nowhere"); }},
+         [](const TempFolder&) {},
+         [](const TempFolder& d) { return !fs::exists(d / "nowhere"); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
-        TempDir dir;
+        TempFolder dir;
         c.make(dir);
         const auto before = dir.listing();
         EXPECT_EQ(formats::write_board((dir / c.name).c_str(), starting_position().c), 0);
@@ -336,7 +304,7 @@ TEST(BoardFile, FailedWriteLeavesTheOldFileByteForByteAndNoTemporaryFile) {
     const Bytes old = with_cell(50, 0x00, 0x00);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
-        TempDir dir;
+        TempFolder dir;
         if (c.old_file) put_file(dir / "board", old);
         const auto before = dir.listing();
         int saved;
@@ -353,7 +321,7 @@ TEST(BoardFile, FailedWriteLeavesTheOldFileByteForByteAndNoTemporaryFile) {
 }
 
 TEST(BoardFile, SavedFileHasTheModeOfTheFileItReplacesOrOfANewFile) {
-    TempDir dir;
+    TempFolder dir;
     const mode_t old_mask = umask(022);
     put_file(dir / "kept", kStartingBytes);
     fs::permissions(dir / "kept", fs::perms(0640));
@@ -373,7 +341,7 @@ TEST(BoardFile, SavedFileHasTheModeOfTheFileItReplacesOrOfANewFile) {
 // `kCouldNotDrop` when it could not become that player.
 constexpr uid_t kNobody = 65534;
 constexpr int kCouldNotDrop = 99;
-int as_unprivileged_player(const TempDir& folder, int (*body)(const char* folder)) {
+int as_unprivileged_player(const TempFolder& folder, int (*body)(const char* folder)) {
     const bool root = geteuid() == 0;
     if (root) {
         for (const auto& entry : fs::recursive_directory_iterator(folder.path())) {
@@ -395,7 +363,7 @@ int as_unprivileged_player(const TempDir& folder, int (*body)(const char* folder
 }
 
 TEST(BoardFile, SaveRefusesAFileThePlayerCannotWrite) {
-    TempDir dir;
+    TempFolder dir;
     put_file(dir / "board", kStartingBytes);
     fs::permissions(dir / "board", fs::perms(0444));
     const auto before = dir.listing();
@@ -415,7 +383,7 @@ struct Play {
 };
 
 // Plays the game from its title screen with a key script, in `folder`.
-Play play(const TempDir& folder, const std::string& script) {
+Play play(const TempFolder& folder, const std::string& script) {
     formats::KeyScriptError error;
     const auto keys = formats::parse_key_script(script, error);
     if (!keys) throw std::runtime_error("bad key script: " + error.message);
@@ -488,7 +456,7 @@ Bytes jumped_down_bytes() {
 TEST(SavePrompt, EverySaveKeyWritesTheBoardAndWipesThePrompt) {
     for (const char* key : {"S", "s", "Del"}) {
         SCOPED_TRACE(key);
-        TempDir dir;
+        TempFolder dir;
         const Play run = play(dir, std::string(kFirstJump) + key + " \"board\" Enter Space");
         ASSERT_EQ(current_board(), after_jump_down());
         EXPECT_EQ(file_bytes(dir / "board"), jumped_down_bytes());
@@ -501,7 +469,7 @@ TEST(SavePrompt, EverySaveKeyWritesTheBoardAndWipesThePrompt) {
 TEST(SavePrompt, LoadRestoresEveryCellButNotTheCursorOrTheColour) {
     for (const char* key : {"L", "l"}) {
         SCOPED_TRACE(key);
-        TempDir dir;
+        TempFolder dir;
         // Saved at the start; then a jump, a new colour and a cursor move.
         play(dir, std::string("Space S \"board\" Enter Down Enter Down + Left ") + key + " \"board\" Enter Space");
         EXPECT_EQ(current_board(), starting_position());
@@ -513,7 +481,7 @@ TEST(SavePrompt, LoadRestoresEveryCellButNotTheCursorOrTheColour) {
 }
 
 TEST(SavePrompt, LoadDrawsTheLoadedBoardAndWipesThePrompt) {
-    TempDir dir;
+    TempFolder dir;
     // The start in colour 13, cursor on its first hole, drawn without a load...
     const Play plain = play(dir, "Space + Space");
     // ...and reached again by loading the start after a jump.
@@ -524,7 +492,7 @@ TEST(SavePrompt, LoadDrawsTheLoadedBoardAndWipesThePrompt) {
 }
 
 TEST(SavePrompt, EnterOnAnEmptyLineKeepsWaitingForAName) {
-    TempDir dir;
+    TempFolder dir;
     play(dir, "Space S Enter Space Enter \"board\" Enter");
     EXPECT_EQ(file_bytes(dir / "board"), kStartingBytes);
     EXPECT_EQ(dir.listing(), std::vector<std::string>{"board"});
@@ -533,7 +501,7 @@ TEST(SavePrompt, EnterOnAnEmptyLineKeepsWaitingForAName) {
 TEST(SavePrompt, SecondWordOfANameIsTakenByTheNextPromptWithoutWaiting) {
     for (const char* between : {"Space", "Tab", "Space Tab Space"}) {
         SCOPED_TRACE(between);
-        TempDir dir;
+        TempFolder dir;
         // Were the second prompt to wait, the blank after it would be all it got.
         play(dir, std::string("Space S \"one\" ") + between + " \"two\" Enter Down Enter Down S Space");
         EXPECT_EQ(dir.listing(), (std::vector<std::string>{"one", "two"}));
@@ -543,7 +511,7 @@ TEST(SavePrompt, SecondWordOfANameIsTakenByTheNextPromptWithoutWaiting) {
 }
 
 TEST(SavePrompt, NameTakesUpTo255CharactersAndTheRestWaitsForTheNextPrompt) {
-    TempDir dir;
+    TempFolder dir;
     play(dir, "Space S a*260 Enter S Space");
     EXPECT_EQ(dir.listing(), (std::vector<std::string>{"aaaaa", std::string(255, 'a')}));
 }
@@ -562,7 +530,7 @@ TEST(SavePrompt, AnEndedPromptLeavesNoPixelChangedOutsideTheStripWhateverTheName
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
-        TempDir dir;
+        TempFolder dir;
         const std::string name(static_cast<std::size_t>(c.name_length), 'w');
         put_file(dir / name, kStartingBytes);
         const Play run = play(dir, std::string("Space ") + c.key + " w*" + std::to_string(c.name_length) + " " + c.end +
@@ -589,7 +557,7 @@ TEST(SavePrompt, AFailedPromptShowsOnlyItsOwnNameWhateverCameBefore) {
         {"taking the word after a Tab", "S \"board\" Tab \"nope\" Enter L"},
         {"taking the rest of a long name", "S w*255 \"nope\" Enter L"},
     };
-    TempDir dir;
+    TempFolder dir;
     fs::create_directory(dir / "nope");
     // Each run ends with a blank: the screen before it is the one to compare.
     const auto last_prompt_left = [](const Play& run) { return run.screens.at(run.screens.size() - 2); };
@@ -607,7 +575,7 @@ TEST(SavePrompt, AFailedPromptShowsOnlyItsOwnNameWhateverCameBefore) {
 }
 
 TEST(SavePrompt, BackspaceTakesBackTheLastTypedCharacter) {
-    TempDir dir;
+    TempFolder dir;
     play(dir, "Space S \"boarx\" Backspace \"d\" Enter");
     EXPECT_EQ(dir.listing(), std::vector<std::string>{"board"});
 }
@@ -615,7 +583,7 @@ TEST(SavePrompt, BackspaceTakesBackTheLastTypedCharacter) {
 TEST(SavePrompt, EscCancelsThePromptWithNothingReadOrWritten) {
     for (const char* key : {"S", "L"}) {
         SCOPED_TRACE(key);
-        TempDir dir;
+        TempFolder dir;
         put_file(dir / "board", kStartingBytes);
         const Play run = play(dir, std::string(kFirstJump) + key + " \"board\" Esc Space");
         EXPECT_EQ(current_board(), after_jump_down());
@@ -650,7 +618,7 @@ TEST(SavePrompt, RefusedFileLeavesBoardAndScreenButThePromptAndName) {
     const std::string prompt = "File name: board";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
-        TempDir dir;
+        TempFolder dir;
         c.make(dir / "board");
         const auto files = dir.listing();
         const Play run = play(dir, std::string(kFirstJump) + c.key + " \"board\" Enter Space");
@@ -704,7 +672,7 @@ TEST(SavePrompt, LoadedBoardWithNoJumpLeftGoesStraightToTheRatingOfItsMarbles) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
-        TempDir dir;
+        TempFolder dir;
         ASSERT_EQ(formats::write_board((dir / "board").c_str(), c.board.c), 1);
         const Play run = play(dir, "Space L \"board\" Enter Space");
         EXPECT_EQ(current_board(), c.board);
